@@ -1,0 +1,13 @@
+#include "engine/engine_classes.h"
+
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/buffer.h"
+#include "engine/runtime/counter.h"
+#include "engine/runtime/interface_mng.h"
+
+HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
+  using namespace kivo_id;
+  KivoRegisterClass<KivoBuffer>(mng, CLSID_KivoBuffer);
+  KivoRegisterClass<KivoCounter>(mng, CLSID_KivoCounter);
+  return S_OK;
+}
