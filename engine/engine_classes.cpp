@@ -1,5 +1,6 @@
 #include "engine/engine_classes.h"
 
+#include "engine/data/cdb_node.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/buffer.h"
 #include "engine/runtime/counter.h"
@@ -9,5 +10,6 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   using namespace kivo_id;
   KivoRegisterClass<KivoBuffer>(mng, CLSID_KivoBuffer);
   KivoRegisterClass<KivoCounter>(mng, CLSID_KivoCounter);
+  KivoRegisterClass<KivoCDBNode>(mng, CLSID_KivoCDBNode);
   return S_OK;
 }

@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "platform/debug_output.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace plat {
 namespace {
 
+// ".dll" at the end of a CP932 path ('.' is never part of a double-byte character).
 bool EndsWithDll(const std::string& s) {
   if (s.size() < 4) return false;
   std::string tail = s.substr(s.size() - 4);
@@ -22,15 +24,10 @@ bool EndsWithDll(const std::string& s) {
 }  // namespace
 
 std::string ResolveModulePath(const char* path) {
-  // Convert first, then fix separators: CP932 trail bytes may be 0x5C.
-  std::string p = Cp932ToUtf8(path ? path : "");
-  std::replace(p.begin(), p.end(), '\\', '/');
+  // The suffix is mapped first, so that the case-insensitive lookup sees the real file name.
+  std::string p = path ? path : "";
   if (EndsWithDll(p)) p.replace(p.size() - 4, 4, ".so");
-  if (!p.empty() && p[0] != '/') {
-    while (p.rfind("./", 0) == 0) p.erase(0, 2);
-    p = ExecutableDir() + "/" + p;
-  }
-  return p;
+  return NativePath(p.c_str(), ExecutableDir());
 }
 
 HMODULE LoadLibrary(const char* path) {
