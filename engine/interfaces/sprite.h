@@ -3,15 +3,11 @@
 // turns records into screen areas, and the sprite interface itself. Operations in table order.
 #include <cstdint>
 
+#include "engine/interfaces/geometry.h"
 #include "engine/interfaces/job.h"
 
 struct IKBg;
 struct IKDrawTarget;
-
-// Pixel rectangle; x1 and y1 are exclusive.
-struct KivoRect {
-  std::int32_t x0, y0, x1, y1;
-};
 
 // Inheritance bits of SetInheritFlags.
 enum : std::int32_t {
