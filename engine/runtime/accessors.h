@@ -3,9 +3,11 @@
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/diagnostics.h"
 #include "engine/interfaces/ids.h"
+#include "engine/interfaces/window.h"
 #include "engine/runtime/singleton.h"
 
 inline IKOutputHandler* GetOutputHandler() { return KivoIfSingleton<IKOutputHandler>::Get(kivo_id::IID_OutputHandler); }
 inline IKIfDebug* GetIfDebugAccessor() { return KivoIfSingleton<IKIfDebug>::Get(kivo_id::IID_IfDebug); }
 // Every IKCounter accessor shares one slot, which start-up fills with the base counter.
 inline IKCounter* GetCounter(const GUID& id) { return KivoIfSingleton<IKCounter>::Get(id); }
+inline IKWindow* GetMainWindow() { return KivoIfSingleton<IKWindow>::Get(kivo_id::IID_MainWindow); }

@@ -11,6 +11,7 @@
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void KivoDefOutputMng::Output(const char* message) {
 void KivoDefOutputMng::ErrorBox(const char* title, const char* message) {
   lock_.Enter();
   OutputTagged(title, message);
-  plat::MessageBox(nullptr, message ? message : "", title ? title : "", plat::MB_OK);
+  plat::MessageBox(plat::GetActiveWindow(), message ? message : "", title ? title : "", plat::MB_OK);
   lock_.Leave();
 }
 

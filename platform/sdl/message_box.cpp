@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/sdl/window_internal.h"
 #include "platform/text_codec.h"
 
 namespace plat {
@@ -41,7 +42,7 @@ void SetMessageBoxHook(MessageBoxHook hook) {
   g_hook = std::move(hook);
 }
 
-int MessageBox(HWND /*owner*/, const char* text, const char* caption, unsigned type) {
+int MessageBox(HWND owner, const char* text, const char* caption, unsigned type) {
   text = text ? text : "";
   caption = caption ? caption : "";
   {
@@ -77,6 +78,7 @@ int MessageBox(HWND /*owner*/, const char* text, const char* caption, unsigned t
     add(IDOK, "OK");
   }
   SDL_MessageBoxData data{};
+  data.window = SdlWindowOf(owner);
   data.flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   data.title = ucaption.c_str();
   data.message = utext.c_str();

@@ -1,0 +1,105 @@
+#pragma once
+// Records and process-wide state of the window layer, shared by its sources in platform/sdl.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace plat {
+
+struct Window {
+  SDL_Window* sdl = nullptr;
+  std::uint32_t sdlId = 0;
+  std::string className;
+  WNDPROC proc = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<unsigned char> extra;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::string title;  // CP932
+  int clientX = 0;    // client origin on the screen
+  int clientY = 0;
+  int clientW = 0;    // logical client size
+  int clientH = 0;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool maximizeAccepted = false;  // DefWindowProc saw SC_MAXIMIZE
+  bool destroying = false;
+  HICON iconBig = nullptr;
+  HICON iconSmall = nullptr;
+};
+
+struct ClassRecord {
+  WindowClass wc;
+  std::string name;  // wc.className points here
+};
+
+struct Cursor {
+  SDL_Cursor* sdl = nullptr;
+};
+
+struct AccelTable {
+  std::vector<Accel> entries;
+};
+
+struct WindowState {
+  std::map<HWND, std::uint64_t> live;  // record -> creation order
+  std::uint64_t created = 0;
+  std::map<std::string, ClassRecord> classes;  // by folded name; nodes never move
+  std::mutex queueLock;
+  std::deque<Msg> queue;
+  HWND foreground = nullptr;
+  HWND capture = nullptr;
+  // Cursor
+  Cursor arrow;
+  HCURSOR cursor = &arrow;
+  int cursorCount = 0;
+  Point mouse;              // logical client position of the last mouse event
+  HWND mouseWindow = nullptr;
+  unsigned buttons = 0;     // MK_ flags
+  // Keys: per key down and pressed-since-read.
+  std::array<bool, 256> down{};
+  std::array<bool, 256> latch{};
+  bool fakeFrame = false;
+  FrameBorders frame;
+  std::uint32_t wakeEvent = 0;
+};
+
+WindowState& State();
+// Starts SDL video once; false when it cannot start.
+bool EnsureVideo();
+bool HeadlessDriver();
+// The live record, or null.
+Window* Live(HWND hwnd);
+HWND FromSdlId(std::uint32_t id);
+// The newest live window, for injected events without a foreground window.
+HWND NewestWindow();
+FrameBorders Borders(const Window* w);
+// Real (drawable) size of the window in pixels.
+void RealSize(const Window* w, int* width, int* height);
+// Device pixel -> logical client coordinates, and back.
+Point ToLogical(const Window* w, int x, int y);
+Point ToReal(const Window* w, int x, int y);
+void ApplyCursor();
+// Key table update from a key event; vk 0 ignored.
+void SetKeyDown(int vk, bool down);
+bool KeyDown(int vk);
+int VkFromScancode(SDL_Scancode sc);
+SDL_Scancode ScancodeFromVk(int vk);
+// Translates one SDL event into sent and posted messages.
+void TranslateEvent(const SDL_Event& e);
+// Drop the window from focus, capture and mouse tracking (called while destroying it).
+void ForgetWindowInput(HWND hwnd);
+void DropQueuedFor(HWND hwnd);
+// The SDL window behind a handle, for boxes owned by a window.
+SDL_Window* SdlWindowOf(HWND hwnd);
+
+}  // namespace plat
