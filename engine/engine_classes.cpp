@@ -1,6 +1,8 @@
 #include "engine/engine_classes.h"
 
+#include "engine/data/archive2.h"
 #include "engine/data/cdb_node.h"
+#include "engine/data/if_cash.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/buffer.h"
 #include "engine/runtime/counter.h"
@@ -11,7 +13,11 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   using namespace kivo_id;
   KivoRegisterClass<KivoBuffer>(mng, CLSID_KivoBuffer);
   KivoRegisterClass<KivoWindow>(mng, CLSID_KivoWindow);
+  KivoRegisterClass<KivoIfCash>(mng, CLSID_KivoIfCash);
+  KivoRegisterClass<KivoIfCash2>(mng, CLSID_KivoIfCash2);
+  KivoRegisterClass<KivoIfCash3>(mng, CLSID_KivoIfCash3);
   KivoRegisterClass<KivoCounter>(mng, CLSID_KivoCounter);
   KivoRegisterClass<KivoCDBNode>(mng, CLSID_KivoCDBNode);
+  KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
   return S_OK;
 }

@@ -23,4 +23,8 @@ PLAT_API std::vector<std::string> FindMatchingFiles(const char* pattern);
 // program's folder. UTF-8, for messages and tests.
 PLAT_API std::string ResolveModulePath(const char* path);
 
+// The folder (UTF-8, no trailing slash) of the loaded file that holds the code or data at
+// address: a module finds its own folder this way. Empty when the address is in no loaded file.
+PLAT_API std::string ModuleFolderOf(const void* address);
+
 }  // namespace plat

@@ -50,6 +50,15 @@ void* GetProcAddress(HMODULE module, const char* name) {
   return dlsym(module, name);
 }
 
+std::string ModuleFolderOf(const void* address) {
+  Dl_info info{};
+  if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return std::string();
+  std::string file = info.dli_fname;
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
 bool IsLibraryLoaded(const char* path) {
   const std::string native = ResolveModulePath(path);
   void* h = dlopen(native.c_str(), RTLD_NOW | RTLD_NOLOAD);

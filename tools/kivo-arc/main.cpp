@@ -1,0 +1,147 @@
+// kivo-arc: archives for game authors.
+//   kivo-arc pack DIR OUT.arc   packs every file under DIR (names relative to DIR, "/" between)
+//   kivo-arc list ARC           prints each member's name and size
+//   kivo-arc cat ARC NAME       writes one member to standard output
+// Paths and names on the command line are UTF-8; inside archives they are Shift-JIS.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/data/archive2.h"
+#include "engine/data/file_stream.h"
+#include "engine/engine_classes.h"
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/interface_mng.h"
+#include "platform/text_codec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: kivo-arc pack DIR OUT.arc | list ARC | cat ARC NAME\n");
+  return 2;
+}
+
+bool LoadSecure() {
+  if (SUCCEEDED(GetInterfaceMng()->LoadModule("module/secure.dll"))) return true;
+  std::fprintf(stderr, "kivo-arc: cannot load module/secure.so beside the tool\n");
+  return false;
+}
+
+int Pack(const std::string& dir, const std::string& out) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    std::fprintf(stderr, "kivo-arc: %s is not a folder\n", dir.c_str());
+    return 1;
+  }
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  if (ec) {
+    std::fprintf(stderr, "kivo-arc: cannot read %s\n", dir.c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  // Written under a side name and moved over OUT only when complete, so a failed pack keeps
+  // the old archive.
+  const std::string partial = out + ".partial";
+  ref_ptr<IKArchive> arc = KivoCreate<IKArchive>(kivo_id::CLSID_KivoArchive2);
+  if (!arc || FAILED(arc->Create(plat::Utf8ToCp932(partial).c_str()))) {
+    std::fprintf(stderr, "kivo-arc: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  bool ok = true;
+  for (const fs::path& file : files) {
+    const std::string name = plat::Utf8ToCp932(file.lexically_relative(dir).generic_string());
+    const std::string path = plat::Utf8ToCp932(fs::absolute(file).string());
+    ref_ptr<KivoFileStream> in(new KivoFileStream());
+    if (!in->Open(path.c_str(), "rb") || FAILED(arc->AddFile(name.c_str(), in.Get()))) {
+      std::fprintf(stderr, "kivo-arc: cannot add %s\n", file.string().c_str());
+      ok = false;
+      break;
+    }
+  }
+  ok = SUCCEEDED(arc->Finish()) && ok;
+  if (ok) fs::rename(partial, out, ec);
+  if (!ok || ec) {
+    fs::remove(partial, ec);
+    std::fprintf(stderr, "kivo-arc: cannot finish %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+ref_ptr<IKArchive> OpenArchive(const std::string& path, ref_ptr<KivoFileStream>* file) {
+  *file = ref_ptr<KivoFileStream>(new KivoFileStream());
+  ref_ptr<IKArchive> arc = KivoCreate<IKArchive>(kivo_id::CLSID_KivoArchive2);
+  if (!(*file)->Open(plat::Utf8ToCp932(path).c_str(), "rb") || !arc || FAILED(arc->Open(file->Get()))) {
+    std::fprintf(stderr, "kivo-arc: %s is not a readable archive\n", path.c_str());
+    return ref_ptr<IKArchive>();
+  }
+  return arc;
+}
+
+void ListNode(IKCDBNode* node, const std::string& prefix) {
+  KivoCDBCursor* values = node->BeginData();
+  while (IKCDBData* value = node->NextData(values)) {
+    if (value->GetType() != KIVO_CDB_BINARY) continue;
+    auto* entry = static_cast<IKCDBDataBinary*>(value);
+    const std::string name = plat::Cp932ToUtf8(prefix + value->GetName());
+    if (entry->GetSize() >= archive_form::kEntrySize)
+      std::printf("%s\t%u\n", name.c_str(), archive_form::GetU32(entry->GetPointer(), archive_form::kEntrySizeAt));
+  }
+  node->EndData(values);
+  KivoCDBCursor* children = node->BeginChildren();
+  while (IKCDBNode* child = node->NextChild(children)) ListNode(child, prefix + child->GetName() + "/");
+  node->EndChildren(children);
+}
+
+int List(const std::string& path) {
+  ref_ptr<KivoFileStream> file;
+  ref_ptr<IKArchive> arc = OpenArchive(path, &file);
+  IKCDBNode* index = nullptr;
+  if (!arc || FAILED(arc->GetIndex(&index))) return 1;
+  ListNode(index, "");
+  index->Release();
+  return 0;
+}
+
+int Cat(const std::string& path, const std::string& name) {
+  ref_ptr<KivoFileStream> file;
+  ref_ptr<IKArchive> arc = OpenArchive(path, &file);
+  if (!arc) return 1;
+  IKStream* member = nullptr;
+  if (FAILED(arc->OpenFile(plat::Utf8ToCp932(name).c_str(), &member))) {
+    std::fprintf(stderr, "kivo-arc: no member %s\n", name.c_str());
+    return 1;
+  }
+  std::vector<char> buf(1 << 16);
+  std::uint32_t total = 0;
+  while (std::uint32_t n = member->Read(buf.data(), static_cast<std::uint32_t>(buf.size()))) {
+    std::fwrite(buf.data(), 1, n, stdout);
+    total += n;
+  }
+  const bool whole = total == member->GetSize();
+  member->Release();
+  if (!whole) {
+    std::fprintf(stderr, "kivo-arc: %s is damaged\n", name.c_str());
+    return 1;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  EngineScope engine(&RegisterEngineClasses);
+  if (!LoadSecure()) return 1;
+  if (command == "pack" && argc == 4) return Pack(argv[2], argv[3]);
+  if (command == "list" && argc == 3) return List(argv[2]);
+  if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);
+  return Usage();
+}
