@@ -1,10 +1,12 @@
-// KivoBg's blits and fills: the checks each operation makes before it picks a kernel.
+// KivoBg's blits and fills: the checks each operation makes before it picks a kernel. The fast
+// kernels draw; the plain ones in rect_kernels.h and quad_kernels.h are their oracle in the tests.
 #include <algorithm>
 #include <limits>
 
 #include "engine/runtime/output.h"
 #include "modules/blitcore/kivo_bg.h"
-#include "modules/blitcore/quad_kernels.h"
+#include "modules/blitcore/fast_quad_kernels.h"
+#include "modules/blitcore/fast_rect_kernels.h"
 #include "modules/blitcore/rect_kernels.h"
 
 using blit::IsArgbDestination;
@@ -33,7 +35,7 @@ HRESULT KivoBg::Blt(IKBg* src, std::int32_t x, std::int32_t y, std::uint32_t opa
   if (!src) Fatal("KivoBg::Blt ソース画像が指定されていません");
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
-  blit::BltKernel(this, src, x, y, op, srcRect, dstSize, clip);
+  blit::FastBltKernel(this, src, x, y, op, srcRect, dstSize, clip);
   return S_OK;
 }
 
@@ -43,7 +45,7 @@ HRESULT KivoBg::BltAdd(IKBg* src, std::int32_t x, std::int32_t y, std::uint32_t 
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
   if (!src) return E_FAIL;
-  if (ComputeBlitGeometry(src, x, y, srcRect, dstSize, clip) >= 0) blit::BltAddKernel(this, src, geometry_, op);
+  if (ComputeBlitGeometry(src, x, y, srcRect, dstSize, clip) >= 0) blit::FastBltAddKernel(this, src, geometry_, op);
   return S_OK;
 }
 
@@ -53,7 +55,7 @@ HRESULT KivoBg::FillAlpha(IKBg* src, std::int32_t x, std::int32_t y, std::uint32
   if (IsArgbSource(src)) {
     const std::uint32_t op = OpacityByte(opacity);
     if (op != 0 && ComputeBlitGeometry(src, x, y, srcRect, dstSize, clip) >= 0)
-      blit::FillAlphaKernel(this, src, geometry_, colour, op);
+      blit::FastFillAlphaKernel(this, src, geometry_, colour, op);
     return S_OK;
   }
   if (src->GetColorKey() != 0xFFFFFFFFu) {
@@ -74,7 +76,7 @@ HRESULT KivoBg::FillAlpha(IKBg* src, std::int32_t x, std::int32_t y, std::uint32
 HRESULT KivoBg::FillRect(std::uint32_t colour, std::uint32_t opacity, const KivoRect* rect, const KivoRect* clip) {
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
-  blit::FillRectKernel(this, colour, op, rect, clip);
+  blit::FastFillRectKernel(this, colour, op, rect, clip);
   return S_OK;
 }
 
@@ -82,7 +84,7 @@ HRESULT KivoBg::FillRectAdd(std::uint32_t colour, std::uint32_t opacity, const K
   if (IsArgbDestination(this)) return E_FAIL;
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
-  blit::FillRectAddKernel(this, colour, op, rect, clip);
+  blit::FastFillRectAddKernel(this, colour, op, rect, clip);
   return S_OK;
 }
 
@@ -91,7 +93,7 @@ HRESULT KivoBg::BltQuad(IKBg* src, const KivoPoint* srcQuad, const KivoPoint* ds
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
   if (!src || !srcQuad || !dstQuad) return E_FAIL;
-  blit::BltQuadKernel(this, src, srcQuad, dstQuad, op, clip, stepByWidth != 0);
+  blit::FastBltQuadKernel(this, src, srcQuad, dstQuad, op, clip, stepByWidth != 0);
   return S_OK;
 }
 
@@ -101,7 +103,7 @@ HRESULT KivoBg::BltQuadAdd(IKBg* src, const KivoPoint* srcQuad, const KivoPoint*
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
   if (!src || !srcQuad || !dstQuad) return E_FAIL;
-  blit::BltQuadAddKernel(this, src, srcQuad, dstQuad, op, clip, stepByWidth != 0);
+  blit::FastBltQuadAddKernel(this, src, srcQuad, dstQuad, op, clip, stepByWidth != 0);
   return S_OK;
 }
 
@@ -109,7 +111,7 @@ HRESULT KivoBg::FillQuad(const KivoPoint* quad, std::uint32_t colour, std::uint3
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
   if (!quad) return E_FAIL;
-  blit::FillQuadKernel(this, quad, colour, op, clip);
+  blit::FastFillQuadKernel(this, quad, colour, op, clip);
   return S_OK;
 }
 
@@ -118,6 +120,6 @@ HRESULT KivoBg::FillQuadAdd(const KivoPoint* quad, std::uint32_t colour, std::ui
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
   if (!quad) return E_FAIL;
-  blit::FillQuadAddKernel(this, quad, colour, op, clip);
+  blit::FastFillQuadAddKernel(this, quad, colour, op, clip);
   return S_OK;
 }

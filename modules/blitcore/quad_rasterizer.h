@@ -38,6 +38,12 @@ class QuadRasterizer {
     });
   }
 
+  // f(row, x0, x1, span) once per drawn row, for kernels that walk whole spans themselves.
+  template <class F>
+  void ForEachSpan(F&& f) {
+    Run([&f](std::uint32_t* row, std::int64_t x0, std::int64_t x1, const Span& s) { f(row, x0, x1, s); });
+  }
+
   struct Corner {
     int index;
     std::int64_t x, y, u, v;

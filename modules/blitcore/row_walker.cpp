@@ -1,0 +1,81 @@
+#include "modules/blitcore/row_walker.h"
+
+#include <cstring>
+
+#include "modules/blitcore/blit_walk.h"
+
+namespace blit::fast {
+
+RowWalker::RowWalker(const BlitGeometry& g, const SurfaceBase& dst, const SurfaceBase& src, Walk walk)
+    : g_(g), dst_(dst), src_(src), walk_(walk) {
+  if (g.unscaled) return;
+  const std::size_t w = static_cast<std::size_t>(g.dst.x1 - g.dst.x0);
+  const std::int64_t srcWidth = src.GetBounds().x1;
+  // The sequence only grows (the step and remainder are not negative), so the columns whose
+  // samples lie inside the source form one run.
+  std::int64_t sx = g.src.x0, ex = g.errorX;
+  bool seen = false;
+  for (std::size_t i = 0; i < w; ++i) {
+    if (walk == Walk::B && (ex += g.remX) >= 0) {
+      ++sx;
+      ex -= g.dstW;
+    }
+    if (sx >= 0 && sx < srcWidth) {
+      if (!seen) {
+        first_ = i;
+        columns_.resize(w);
+        seen = true;
+      }
+      columns_[i] = static_cast<std::int32_t>(sx);
+      last_ = i + 1;
+    }
+    sx += g.stepX;
+    if (walk == Walk::A && (ex += g.remX) >= 0) {
+      ++sx;
+      ex -= g.dstW;
+    }
+  }
+  if (seen) row_.resize(last_ - first_);
+}
+
+void RowWalker::GatherInto(std::uint32_t* out, const std::uint32_t* srcRow, std::size_t prefetch) const {
+  const std::int32_t* col = columns_.data() + first_;
+  const std::size_t n = last_ - first_;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    if (prefetch && i % 16 == 0) PrefetchAhead(srcRow + col[i], prefetch);
+    out[i] = srcRow[col[i]];
+    out[i + 1] = srcRow[col[i + 1]];
+    out[i + 2] = srcRow[col[i + 2]];
+    out[i + 3] = srcRow[col[i + 3]];
+  }
+  for (; i < n; ++i) out[i] = srcRow[col[i]];
+}
+
+void RowWalker::Gather(const std::uint32_t* srcRow, std::size_t prefetch) {
+  GatherInto(row_.data(), srcRow, prefetch);
+}
+
+void RowWalker::RunCopy() {
+  if (g_.unscaled) {
+    const std::size_t bytes = static_cast<std::size_t>(g_.dst.x1 - g_.dst.x0) * 4;
+    for (std::int32_t j = 0; j < g_.dst.y1 - g_.dst.y0; ++j)
+      std::memmove(dst_.Row(g_.dst.y0 + j) + g_.dst.x0, src_.Row(g_.src.y0 + j) + g_.src.x0, bytes);
+    return;
+  }
+  if (first_ >= last_) return;
+  const std::uint32_t* lastSource = nullptr;
+  std::uint32_t* lastRow = nullptr;
+  // A drawn row keeps its gathered pixels, so a later row of the same source row copies them.
+  ForEachSourceRow([&](std::int32_t y, const std::uint32_t* srcRow) {
+    std::uint32_t* out = dst_.Row(y) + g_.dst.x0 + first_;
+    if (srcRow == lastSource)
+      std::memcpy(out, lastRow, (last_ - first_) * 4);
+    else
+      GatherInto(out, srcRow, 0);
+    lastSource = srcRow;
+    lastRow = out;
+  });
+}
+
+}  // namespace blit::fast

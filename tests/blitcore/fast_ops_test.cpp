@@ -1,0 +1,187 @@
+// The fast span loops and the divide-free BlendOver against the plain operators, exhaustive over
+// source alpha x opacity (and over destination alpha for the BlendOver family), so that every
+// weight the fast paths compute in registers is checked against the tables and divisions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "modules/blitcore/blend_tables.h"
+#include "modules/blitcore/fast_over.h"
+#include "modules/blitcore/fast_spans.h"
+#include "modules/blitcore/pixel_ops.h"
+#include "tests/blitcore/diff_util.h"
+
+using namespace blit;
+
+namespace {
+
+class FastOpsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildMulTables(); }
+};
+
+using FastFn = void (*)(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op);
+using PlainFn = void (*)(std::uint32_t& d, std::uint32_t s, std::uint32_t op);
+
+struct SpanCase {
+  const char* name;
+  std::uint32_t opLo, opHi;
+  FastFn fast;
+  PlainFn plain;
+};
+
+const std::uint32_t kKey = 0x80112233u;
+
+const SpanCase kSpanCases[] = {
+    {"AlphaOpaqueSpan unscaled", 255, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t) { fast::AlphaOpaqueSpan(d, s, n, ~0u, 0); },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t) {
+       const std::uint32_t a = Alpha(s);
+       if (a == 255) d = s;
+       else if (a != 0) BlendWeighted(d, s, Splat(a), Splat(256 - a));
+     }},
+    {"AlphaOpaqueSpan stretched, prefetching", 255, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t) {
+       fast::AlphaOpaqueSpan(d, s, n, 0x00FFFFFFu, 128);
+     },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t) {
+       const std::uint32_t a = Alpha(s);
+       if (a == 255) d = s & 0x00FFFFFFu;
+       else if (a != 0) BlendWeighted(d, s, Splat(a), Splat(256 - a));
+     }},
+    {"AlphaScaledSpan", 1, 254, fast::AlphaScaledSpan,
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       const WeightTablePair& p = WeightPair2().Require((255 - op) * 0x010101u, op * 0x010101u);
+       if (Alpha(s) != 0) BlendWeighted(d, s, FromEntry(p.low[Alpha(s)]), FromEntry(p.high[Alpha(s)]));
+     }},
+    {"AddAlphaWeightedSpan", 1, 255, fast::AddAlphaWeightedSpan,
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       const WeightTablePair& p = WeightPair1().Require(0xFFFFFFu, op * 0x010101u);
+       if (Alpha(s) != 0) BlendWeighted(d, s, FromEntry(p.low[Alpha(s)]), FromEntry(p.high[Alpha(s)]));
+     }},
+    {"AddWeightedSpan keyed", 1, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::AddWeightedSpan(d, s, n, op, kKey); },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       if (s != kKey) BlendWeighted(d, s, Splat(op), Splat(255));
+     }},
+    {"FillAlphaSpan", 1, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::FillAlphaSpan(d, s, n, 0x00C08040u, op); },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       const std::uint32_t w = Alpha(s) * op / 256;
+       BlendWeighted(d, 0x00C08040u, Splat(w), Splat(256 - w));
+     }},
+    {"MixSpan alpha", 255, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::MixSpan(d, s, n, fast::kMixAlpha, op); },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t) { BlendMix(d, s, Alpha(s)); }},
+    {"MixSpan alpha scaled", 1, 254,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::MixSpan(d, s, n, fast::kMixAlphaScaled, op); },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) { BlendMix(d, s, Mul(op, Alpha(s))); }},
+    {"MixSpan constant", 1, 254,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::MixSpan(d, s, n, fast::kMixConstant, op); },
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) { BlendMix(d, s, op); }},
+    {"AddAlphaSpan", 1, 255, fast::AddAlphaSpan,
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       if (op == 255) BlendAddAlpha(d, s);
+       else BlendAddAlphaScaled(d, s, op);
+     }},
+    {"AddColourSpan", 1, 255, fast::AddColourSpan,
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       if (op == 255) BlendAddSat(d, s);
+       else BlendAddConstant(d, s, op);
+     }},
+    {"MixFillSpan", 1, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::MixFillSpan(d, n, s[0], op); },
+     [](std::uint32_t& d, std::uint32_t, std::uint32_t op) { BlendMix(d, 0x12345678u, op); }},
+    {"AddFillSpan", 1, 255,
+     [](std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) { fast::AddFillSpan(d, n, s[0], op); },
+     [](std::uint32_t& d, std::uint32_t, std::uint32_t op) {
+       if (op == 255) BlendAddSat(d, 0x12345678u);
+       else BlendAddConstant(d, 0x12345678u, op);
+     }},
+    {"OverSpan", 1, 255, fast::OverSpan,
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       if (op == 255) BlendOver(d, s);
+       else BlendOverScaled(d, s, op);
+     }},
+};
+
+}  // namespace
+
+TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
+  // 259 pixels: every source alpha once, in whole vectors and a three-pixel tail.
+  constexpr std::size_t kN = 259;
+  difftest::Rng rng(0xA1FA);
+  for (const SpanCase& c : kSpanCases) {
+    for (int round = 0; round < 2; ++round) {
+      std::vector<std::uint32_t> s(kN), d(kN);
+      for (std::size_t i = 0; i < kN; ++i) {
+        s[i] = (rng.U32() & 0x00FFFFFFu) | static_cast<std::uint32_t>(i % 256) << 24;
+        d[i] = rng.U32();
+      }
+      s[3] = kKey;
+      s[0] = 0x12345678u;  // the fill colour of the fill cases
+      for (std::uint32_t op = c.opLo; op <= c.opHi; ++op) {
+        std::vector<std::uint32_t> want = d, got = d;
+        for (std::size_t i = 0; i < kN; ++i) c.plain(want[i], s[i], op);
+        c.fast(got.data(), s.data(), kN, op);
+        for (std::size_t i = 0; i < kN; ++i)
+          ASSERT_EQ(got[i], want[i]) << c.name << " op " << op << " pixel " << i << std::hex << " s " << s[i] << " d "
+                                     << d[i];
+      }
+    }
+  }
+}
+
+TEST_F(FastOpsTest, TowardSpanMatchesForEveryBytePairAndOpacity) {
+  // Every (source, destination) byte pair, four pairs per pixel.
+  std::vector<std::uint32_t> s(16384), d(16384);
+  for (std::uint32_t i = 0; i < 65536; ++i) {
+    s[i / 4] |= (i >> 8) << (8 * (i % 4));
+    d[i / 4] |= (i & 0xFF) << (8 * (i % 4));
+  }
+  for (std::uint32_t op = 1; op <= 254; ++op) {
+    std::vector<std::uint32_t> want = d, got = d;
+    for (std::size_t i = 0; i < s.size(); ++i) BlendToward(want[i], s[i], op);
+    fast::TowardSpan(got.data(), s.data(), s.size(), op);
+    ASSERT_EQ(got, want) << "op " << op;
+  }
+}
+
+TEST_F(FastOpsTest, DivideFreeBlendOverMatchesForEveryAlphaPair) {
+  // The weights depend only on (source alpha, destination alpha): all 65536 pairs, two colourings.
+  const std::uint32_t colours[][2] = {{0x00FF8001u, 0x0000FF7Fu}, {0x00123456u, 0x00FEDCBAu}};
+  for (const auto& pair : colours) {
+    for (std::uint32_t da = 0; da < 256; ++da) {
+      for (std::uint32_t a = 0; a < 256; ++a) {
+        std::uint32_t want = da << 24 | pair[1], got = want;
+        BlendOverAlpha(want, pair[0], a);
+        fast::OverAlpha(got, pair[0] | 0xAB000000u, a);
+        ASSERT_EQ(got, want) << "a " << a << " dA " << da;
+      }
+    }
+  }
+}
+
+TEST_F(FastOpsTest, ConstantOverMatchesForEveryOpacityAndDestinationAlpha) {
+  std::vector<std::uint32_t> d(256), s(256);
+  difftest::Rng rng(0xC0DE);
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    d[i] = i << 24 | (rng.U32() & 0x00FFFFFFu);
+    s[i] = rng.U32();
+  }
+  const std::uint32_t colour = 0xEE7F00FFu;
+  for (std::uint32_t op = 1; op <= 255; ++op) {
+    fast::ConstantOver over(op);
+    over.SetColour(colour);
+    std::vector<std::uint32_t> wantSpan = d, gotSpan = d, wantFill = d, gotFill = d;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      BlendOverConstant(wantSpan[i], s[i], op);
+      BlendOverConstant(wantFill[i], colour, op);
+    }
+    over.Span(gotSpan.data(), s.data(), s.size());
+    over.Fill(gotFill.data(), gotFill.size());
+    ASSERT_EQ(gotSpan, wantSpan) << "op " << op;
+    ASSERT_EQ(gotFill, wantFill) << "op " << op;
+  }
+}
