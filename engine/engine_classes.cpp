@@ -6,7 +6,10 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/buffer.h"
 #include "engine/runtime/counter.h"
+#include "engine/runtime/input.h"
 #include "engine/runtime/interface_mng.h"
+#include "engine/runtime/mouse.h"
+#include "engine/runtime/root_job.h"
 #include "engine/runtime/window.h"
 
 HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
@@ -17,6 +20,9 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   KivoRegisterClass<KivoIfCash2>(mng, CLSID_KivoIfCash2);
   KivoRegisterClass<KivoIfCash3>(mng, CLSID_KivoIfCash3);
   KivoRegisterClass<KivoCounter>(mng, CLSID_KivoCounter);
+  KivoRegisterClass<KivoRootJob>(mng, CLSID_KivoRootJob);
+  KivoRegisterClass<KivoMouse>(mng, CLSID_KivoMouse);
+  KivoRegisterClass<KivoInput>(mng, CLSID_KivoInput);
   KivoRegisterClass<KivoCDBNode>(mng, CLSID_KivoCDBNode);
   KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
   return S_OK;

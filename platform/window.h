@@ -26,11 +26,13 @@ namespace plat {
 struct Cursor;
 struct Icon;
 struct AccelTable;
+struct Bitmap;
 }  // namespace plat
 
 using HCURSOR = plat::Cursor*;
 using HICON = plat::Icon*;
 using HACCEL = plat::AccelTable*;
+using HBITMAP = plat::Bitmap*;
 using HMENU = void*;
 using LONG_PTR = std::intptr_t;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -161,6 +163,10 @@ PLAT_API bool GetCursorPos(Point* out);
 PLAT_API bool SetCursorPos(int x, int y);
 PLAT_API bool ScreenToClient(HWND hwnd, Point* p);
 PLAT_API bool ClientToScreen(HWND hwnd, Point* p);
+// An opaque 32-bit picture (a cursor image). Null unless both sides are 1-4096.
+PLAT_API HBITMAP CreateBitmap(int width, int height);
+// Frees the picture; false for null.
+PLAT_API bool DeleteObject(HBITMAP bitmap);
 
 // Capture: mouse messages go to the owner. Taking capture from another window, ReleaseCapture and
 // losing focus send WM_CAPTURECHANGED to the old owner before they return.

@@ -2,7 +2,10 @@
 // The cached accessors of the process's services (lent pointers: never released by the caller).
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/diagnostics.h"
+#include "engine/interfaces/display.h"
 #include "engine/interfaces/ids.h"
+#include "engine/interfaces/input.h"
+#include "engine/interfaces/job.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/singleton.h"
 
@@ -11,3 +14,7 @@ inline IKIfDebug* GetIfDebugAccessor() { return KivoIfSingleton<IKIfDebug>::Get(
 // Every IKCounter accessor shares one slot, which start-up fills with the base counter.
 inline IKCounter* GetCounter(const GUID& id) { return KivoIfSingleton<IKCounter>::Get(id); }
 inline IKWindow* GetMainWindow() { return KivoIfSingleton<IKWindow>::Get(kivo_id::IID_MainWindow); }
+inline IKInput* GetInput() { return KivoIfSingleton<IKInput>::Get(kivo_id::IID_Input); }
+inline IKMouse* GetMouse() { return KivoIfSingleton<IKMouse>::Get(kivo_id::IID_Mouse); }
+inline IKRootJob* GetRootJob() { return KivoIfSingleton<IKRootJob>::Get(kivo_id::IID_RootJob); }
+inline IKDisplay* GetDisplay() { return KivoIfSingleton<IKDisplay>::Get(kivo_id::IID_Display); }

@@ -1,6 +1,7 @@
 // Interface caches: trim rule, recency, replacement, statistics, the three key kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,10 @@ TEST_F(CacheTest, LimitZeroDropsUnheldObjectsAndKeepsHeldOnes) {
   Probe* a = AddProbe("a", 2, 10, true);
   a->Release();  // now only the cache holds it
   EXPECT_TRUE(gone_.empty());
-  AddProbe("b", 3, 10);  // its own trim drops both unheld objects
-  EXPECT_EQ(gone_, (std::vector<int>{3, 2}));
+  AddProbe("b", 3, 10);  // its own trim drops both unheld objects, in no promised order
+  std::vector<int> sorted = gone_;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{2, 3}));
   EXPECT_TRUE(Has("held"));
   EXPECT_FALSE(Has("a"));
   held->Release();

@@ -45,6 +45,10 @@ class KivoSpriteBase : public KivoJobBase {
   virtual HRESULT ReleaseDrawArea(bool reset);
   virtual HRESULT FinishDraw();
 
+  // The requested uiState (marked and disabled bits), written by UI sprites.
+  std::uint32_t GetUIState() const { return requested_.uiState; }
+  void SetUIState(std::uint32_t state) { requested_.uiState = state; }
+
   // True when a built state a needs no redraw against b.
   static bool SameDrawState(const SpriteDrawState& a, const SpriteDrawState& b);
 

@@ -1,0 +1,11 @@
+#include "modules/winpresent/winpresent_classes.h"
+
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/interface_mng.h"
+#include "modules/winpresent/draw_target_2d.h"
+
+HRESULT RegisterWinPresentClasses(IKInterfaceMng* mng) {
+  // Results are not looked at: the manager keeps the first factory of a class id.
+  mng->RegisterFactory(kivo_id::CLSID_KivoDrawTarget2D, new KivoFactory<KivoDrawTarget2D>());
+  return S_OK;
+}
