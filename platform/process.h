@@ -12,6 +12,15 @@ namespace plat {
 // The folder of the running program (UTF-8, no trailing slash).
 PLAT_API std::string ExecutableDir();
 
+// Makes the program's own folder the working folder. False when it cannot.
+PLAT_API bool ChangeToExecutableDir();
+
+// SIGINT and SIGTERM no longer end the process at once: they are noted, and the message pump turns
+// the first one into WM_QUIT, so the program closes as when its window is closed.
+PLAT_API void InstallTerminationHandlers();
+// True once such a signal arrived; the pump clears it when it posts the quit.
+PLAT_API bool TakeTerminationRequest();
+
 // The processor's feature word (EDX of identification function 1). Returns false when the
 // processor has no identification instruction (every non-x86 build).
 PLAT_API bool CpuFeatureWord(std::uint32_t* edx);

@@ -1,32 +1,29 @@
 // The game program.
-#include <cstdio>
-#include <string>
-
+#include "apps/torivane/shell_app.h"
 #include "engine/engine_classes.h"
-#include "engine/runtime/cpuid.h"
+#include "engine/runtime/config.h"
 #include "engine/runtime/interface_mng.h"
-#include "platform/text_codec.h"
-
-namespace {
-
-// Loads the modules from the module folder in start-up order; a missing one is skipped.
-void LoadModules(const std::string& folder) {
-  KivoCPUID* cpu = KivoCPUID::Instance();
-  const bool sse = cpu && (cpu->GetFeatures() & 8) != 0;
-  const char* names[] = {sse ? "blitcore_v2.dll" : "blitcore_v1.dll", "loader.dll", "sound.dll", "winpresent.dll",
-                         "secure.dll"};
-  IKInterfaceMng* mng = GetInterfaceMng();
-  for (const char* name : names) {
-    const std::string path = folder + name;
-    const HRESULT hr = mng->LoadModule(path.c_str());
-    std::printf("module %s: %s\n", plat::Cp932ToUtf8(name).c_str(), hr >= 0 ? "loaded" : "not present");
-  }
-}
-
-}  // namespace
+#include "platform/instance_lock.h"
+#include "platform/process.h"
 
 int main() {
+  // config.cfg, the module folder and the data are found beside the program.
+  plat::ChangeToExecutableDir();
+  // A second copy quietly leaves the first one running.
+  if (!plat::AcquireSingleInstance("TORIVANE_APP")) return 0;
+  // Ctrl+C and a polite kill close the game like its close button, saving config.cfg.
+  plat::InstallTerminationHandlers();
+
   EngineScope scope(&RegisterEngineClasses);
-  LoadModules("./module/");
+  AppStartParams params;
+  params = "トリヴェイン（体験版）(Ver.1.00)";
+  params.className = "WENDAL_APP_CLASS";
+  params.closeConfirmation = true;
+
+  ref_ptr<ShellApp> app(new ShellApp());
+  app->SetAppInfo(&params, nullptr);
+  app->LoadConfig();
+  app->Run();
+  app->SaveConfig();
   return 0;
 }

@@ -1,6 +1,9 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <climits>
@@ -12,6 +15,24 @@
 #include "platform/debug_output.h"
 
 namespace plat {
+namespace {
+
+std::atomic<bool> g_terminate{false};
+
+void OnTerminate(int) { g_terminate.store(true); }
+
+}  // namespace
+
+void InstallTerminationHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = &OnTerminate;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool TakeTerminationRequest() { return g_terminate.exchange(false); }
 
 void ExitProcess(int code) {
   DebugFlush();
@@ -28,6 +49,8 @@ std::string ExecutableDir() {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+bool ChangeToExecutableDir() { return chdir(ExecutableDir().c_str()) == 0; }
 
 bool CpuFeatureWord(std::uint32_t* edx) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/sdl/window_internal.h"
 
 namespace plat {
@@ -240,6 +241,7 @@ PumpResult PumpMessages(std::uint32_t deadlineMs, HACCEL accel) {
   PumpResult result;
   EnsureVideo();
   for (;;) {
+    if (TakeTerminationRequest()) PostQuitMessage(0);
     Msg m;
     while (PeekMessage(&m, true)) {
       if (m.message == WM_QUIT) {
