@@ -13,10 +13,11 @@
 #include "engine/interfaces/job.h"
 #include "engine/interfaces/ui_sprite.h"
 #include "engine/runtime/jobs/job_base.h"
+#include "engine/runtime/jobs/job_forward.h"
 #include "engine/runtime/ref_count.h"
 #include "engine/runtime/ref_ptr.h"
 
-class KivoRootJob final : public IKRootJob {
+class KivoRootJob final : public KivoJobTreeForward<IKRootJob, KivoRootJob> {
  public:
   KivoRootJob();
   ~KivoRootJob() override;
@@ -26,32 +27,14 @@ class KivoRootJob final : public IKRootJob {
   std::int32_t Release() override;
 
   IKRootJob* GetRoot() override { return this; }
-  IKJob* GetParent() override { return base_.GetParent(); }
-  std::int32_t GetPriority() override { return base_.GetPriority(); }
-  HRESULT AddChild(IKJob* job, std::int32_t priority) override { return base_.AddChild(job, priority); }
-  HRESULT Detach() override { return base_.Detach(); }
-  bool HasParent() override { return base_.HasParent(); }
-  std::uint32_t GetFlags() override { return base_.GetFlags(); }
-  HRESULT SetFlags(std::uint32_t flags) override { return base_.SetFlags(flags); }
-  void SetResident() override { base_.SetResident(); }
-  bool IsResident() override { return base_.IsResident(); }
-  KivoJobEnum* BeginChildren() override { return base_.BeginChildren(); }
-  IKJob* NextChild(KivoJobEnum* h) override { return base_.NextChild(h); }
-  HRESULT EndChildren(KivoJobEnum* h) override { return base_.EndChildren(h); }
-  KivoJobEnum* BeginChildrenReverse() override { return base_.BeginChildrenReverse(); }
-  IKJob* NextChildReverse(KivoJobEnum* h) override { return base_.NextChildReverse(h); }
-  HRESULT EndChildrenReverse(KivoJobEnum* h) override { return base_.EndChildrenReverse(h); }
   HRESULT OnAttach() override { return S_OK; }
   HRESULT Update() override { return S_OK; }
   HRESULT OnDetach() override { return S_OK; }
   HRESULT ThreadBody() override { return S_OK; }
-  HRESULT PostTask(std::int32_t type, IKJob* job, std::int32_t priority) override {
-    return base_.PostTask(type, job, priority);
-  }
-  HRESULT ProcessTasks() override { return base_.ProcessTasks(); }
   HRESULT SetParent(IKJob*, std::int32_t) override { return E_FAIL; }  // the root never has a parent
   void SetRoot(IKRootJob*) override {}
   void ClearRoot() override {}
+  KivoJobBase& JobBase() { return base_; }
 
   HRESULT SetDrawEnabled(bool enabled) override;
   bool IsDrawEnabled() override { return drawEnabled_; }

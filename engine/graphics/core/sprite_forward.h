@@ -5,11 +5,12 @@
 // operation they answer themselves.
 #include "engine/graphics/core/sprite_base.h"
 #include "engine/interfaces/sprite.h"
+#include "engine/runtime/jobs/job_forward.h"
 #include "engine/runtime/output.h"
 #include "engine/runtime/ref_count.h"
 
 template <class I = IKSprite>
-class KivoSpriteForward : public I {
+class KivoSpriteForward : public KivoJobTreeForward<I, KivoSpriteForward<I>> {
  public:
   KivoSpriteForward() {
     base_.SetOwner(this);
@@ -33,29 +34,10 @@ class KivoSpriteForward : public I {
   }
 
   IKRootJob* GetRoot() override { return base_.GetRoot(); }
-  IKJob* GetParent() override { return base_.GetParent(); }
-  std::int32_t GetPriority() override { return base_.GetPriority(); }
-  HRESULT AddChild(IKJob* job, std::int32_t priority) override { return base_.AddChild(job, priority); }
-  HRESULT Detach() override { return base_.Detach(); }
-  bool HasParent() override { return base_.HasParent(); }
-  std::uint32_t GetFlags() override { return base_.GetFlags(); }
-  HRESULT SetFlags(std::uint32_t flags) override { return base_.SetFlags(flags); }
-  void SetResident() override { base_.SetResident(); }
-  bool IsResident() override { return base_.IsResident(); }
-  KivoJobEnum* BeginChildren() override { return base_.BeginChildren(); }
-  IKJob* NextChild(KivoJobEnum* h) override { return base_.NextChild(h); }
-  HRESULT EndChildren(KivoJobEnum* h) override { return base_.EndChildren(h); }
-  KivoJobEnum* BeginChildrenReverse() override { return base_.BeginChildrenReverse(); }
-  IKJob* NextChildReverse(KivoJobEnum* h) override { return base_.NextChildReverse(h); }
-  HRESULT EndChildrenReverse(KivoJobEnum* h) override { return base_.EndChildrenReverse(h); }
   HRESULT OnAttach() override { return S_OK; }
   HRESULT Update() override { return S_OK; }
   HRESULT OnDetach() override { return S_OK; }
   HRESULT ThreadBody() override { return S_OK; }
-  HRESULT PostTask(std::int32_t type, IKJob* job, std::int32_t priority) override {
-    return base_.PostTask(type, job, priority);
-  }
-  HRESULT ProcessTasks() override { return base_.ProcessTasks(); }
   HRESULT SetParent(IKJob* parent, std::int32_t priority) override { return base_.SetParent(parent, priority); }
   void SetRoot(IKRootJob* root) override { base_.SetRoot(root); }
   void ClearRoot() override { base_.ClearRoot(); }
@@ -96,6 +78,7 @@ class KivoSpriteForward : public I {
   HRESULT Draw(IKBg*, const SpriteDrawState*, const KivoRect*) override { return S_OK; }
 
   KivoSpriteBase& Base() { return base_; }
+  KivoJobBase& JobBase() { return base_; }
   std::int32_t RefCount() const { return ref_.Get(); }
 
  protected:
