@@ -3,6 +3,7 @@
 #include "engine/data/archive2.h"
 #include "engine/data/cdb_node.h"
 #include "engine/data/if_cash.h"
+#include "engine/data/stream_mng.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/buffer.h"
 #include "engine/runtime/counter.h"
@@ -25,5 +26,6 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   KivoRegisterClass<KivoInput>(mng, CLSID_KivoInput);
   KivoRegisterClass<KivoCDBNode>(mng, CLSID_KivoCDBNode);
   KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
+  KivoRegisterClass<KivoStreamMng>(mng, CLSID_KivoStreamMng);
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/input.h"
 #include "engine/interfaces/job.h"
+#include "engine/interfaces/stream_mng.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/singleton.h"
 
@@ -18,3 +19,7 @@ inline IKInput* GetInput() { return KivoIfSingleton<IKInput>::Get(kivo_id::IID_I
 inline IKMouse* GetMouse() { return KivoIfSingleton<IKMouse>::Get(kivo_id::IID_Mouse); }
 inline IKRootJob* GetRootJob() { return KivoIfSingleton<IKRootJob>::Get(kivo_id::IID_RootJob); }
 inline IKDisplay* GetDisplay() { return KivoIfSingleton<IKDisplay>::Get(kivo_id::IID_Display); }
+// Made on first use; one per process.
+inline IKStreamMng* GetStreamMng() {
+  return KivoIfSingleton<IKStreamMng>::Get(kivo_id::IID_StreamMng, kivo_id::CLSID_KivoStreamMng);
+}
