@@ -10,28 +10,13 @@
 #include <sys/wait.h>
 
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // Runs kivo-arc with the arguments (quoted); its standard output, its exit code in *code.
 std::string Arc(const std::string& args, int* code) {
-  std::string out;
-  FILE* p = popen(("'" KIVO_ARC_TOOL "' " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof(buf), p)) out.append(buf, n);
-  *code = WEXITSTATUS(pclose(p));
-  return out;
+  return RunCommand("'" KIVO_ARC_TOOL "' " + args + " 2>/dev/null", code);
 }
 
 std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
@@ -45,7 +30,7 @@ TEST(ArchiveToolTest, PackThenCatGivesBackEveryFile) {
   // UTF-8 names on disk; Shift-JIS names inside the archive.
   const std::vector<std::pair<std::string, std::string>> files = {
       {"bg/a.png", big}, {"empty.txt", ""}, {"scenario/\xE8\xA1\xA8\xE7\xA4\xBA.csv", "a,b\r\n"}, {"One", "1"}};
-  for (const auto& [name, bytes] : files) WriteFile(src / name, bytes);
+  for (const auto& [name, bytes] : files) WriteWholeFile(src / name, bytes);
   const auto arc = dir.path() / "out.arc";
   int code = -1;
   Arc("pack " + Q(src) + " " + Q(arc), &code);
@@ -63,7 +48,7 @@ TEST(ArchiveToolTest, PackThenCatGivesBackEveryFile) {
   EXPECT_EQ(code, 1);
 
   // Truncated or tampered archives are refused, never read as garbage or crashed on.
-  const std::string whole = ReadFile(arc);
+  const std::string whole = ReadWholeFile(arc);
   struct Case {
     const char* what;
     std::string bytes;
@@ -78,7 +63,7 @@ TEST(ArchiveToolTest, PackThenCatGivesBackEveryFile) {
                         {"index tampered", index}};
   for (const Case& c : cases) {
     const auto bad = dir.path() / "bad.arc";
-    WriteFile(bad, c.bytes);
+    WriteWholeFile(bad, c.bytes);
     Arc("list " + Q(bad), &code);
     EXPECT_EQ(code, 1) << c.what;
     EXPECT_EQ(Arc("cat " + Q(bad) + " bg/a.png", &code), "") << c.what;
@@ -88,7 +73,7 @@ TEST(ArchiveToolTest, PackThenCatGivesBackEveryFile) {
   // A pack that fails keeps the old archive.
   Arc("pack " + Q(dir.path() / "nothing") + " " + Q(arc), &code);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(ReadFile(arc), whole);
+  EXPECT_EQ(ReadWholeFile(arc), whole);
 }
 
 }  // namespace

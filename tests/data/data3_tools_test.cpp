@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -15,25 +16,9 @@ namespace {
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // Runs a command line in the folder; its standard output, its exit code in *code.
 std::string RunIn(const fs::path& dir, const std::string& command, int* code) {
-  std::string out;
-  FILE* p = popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof(buf), p)) out.append(buf, n);
-  *code = WEXITSTATUS(pclose(p));
-  return out;
+  return RunCommand("cd '" + dir.string() + "' && " + command + " 2>/dev/null", code);
 }
 
 const std::string kResolve = "'" KIVO_RESOLVE_TOOL "' ";
@@ -44,8 +29,8 @@ const std::string kTable = "%seq%,名前,値\r\n1,\"a,\"\"b\"\"\",2.5\r\n";
 
 TEST(Data3ToolsTest, ResolvePrintsCodeAndSizeForAPackedArchive) {
   TempDir dir;
-  WriteFile(dir.path() / "src/bg/a.png", std::string(3000, 'p'));
-  WriteFile(dir.path() / "src/table.csv", kTable);
+  WriteWholeFile(dir.path() / "src/bg/a.png", std::string(3000, 'p'));
+  WriteWholeFile(dir.path() / "src/table.csv", kTable);
   int code = -1;
   fs::create_directories(dir.path() / "data");
   RunIn(dir.path(), "'" KIVO_ARC_TOOL "' pack src data/pic.arc", &code);
@@ -82,8 +67,8 @@ TEST(Data3ToolsTest, ResolvePrintsCodeAndSizeForAPackedArchive) {
 TEST(Data3ToolsTest, CsvDumpsTypedCellsAndWritesBcs) {
   TempDir dir;
   const std::string name = Utf8(u8"表.csv");
-  WriteFile(dir.path() / name, kTable);
-  WriteFile(dir.path() / "broken.csv", "a,\"b\r\n");
+  WriteWholeFile(dir.path() / name, kTable);
+  WriteWholeFile(dir.path() / "broken.csv", "a,\"b\r\n");
   const std::string expected = Utf8(
       u8"rows 3 columns 3 cells 7\n"
       u8"0\ttext \"%seq%\"\ttext \"名前\"\ttext \"値\"\n"
@@ -95,7 +80,7 @@ TEST(Data3ToolsTest, CsvDumpsTypedCellsAndWritesBcs) {
 
   RunIn(dir.path(), kCsv + "to-bcs '" + name + "' out.bcs", &code);
   ASSERT_EQ(code, 0);
-  const std::string bcs = ReadFile(dir.path() / "out.bcs");
+  const std::string bcs = ReadWholeFile(dir.path() / "out.bcs");
   EXPECT_EQ(bcs.substr(0, 4), std::string("BCS\0", 4));
   EXPECT_EQ(RunIn(dir.path(), kCsv + "dump out.bcs", &code), expected);
   EXPECT_EQ(code, 0);
@@ -103,7 +88,7 @@ TEST(Data3ToolsTest, CsvDumpsTypedCellsAndWritesBcs) {
   // A table that does not parse is reported and leaves the old output alone.
   RunIn(dir.path(), kCsv + "to-bcs broken.csv out.bcs", &code);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(ReadFile(dir.path() / "out.bcs"), bcs);
+  EXPECT_EQ(ReadWholeFile(dir.path() / "out.bcs"), bcs);
   RunIn(dir.path(), kCsv + "dump missing.csv", &code);
   EXPECT_EQ(code, 1);
   RunIn(dir.path(), kCsv + "convert x", &code);

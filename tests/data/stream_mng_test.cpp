@@ -15,6 +15,7 @@
 #include "engine/runtime/accessors.h"
 #include "tests/data/fake_secure.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +47,6 @@ std::string AsVersion20(std::string arc) {
   return arc;
 }
 
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 class StreamMngTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -59,15 +55,15 @@ class StreamMngTest : public EngineTest {
     old_ = fs::current_path();
     fs::current_path(dir_.path());
     const Members pic = {{"bg/a.png", "arc-a"}, {"bg/c.png", "arc-c"}, {"a.png", "arc-top"}, {"\x95\x5c/a.png", "sjis"}};
-    WriteFile("data/pic/a.png", "folder-a");
-    WriteFile("data/pic.arc", MakeArchive(pic));
-    WriteFile("data/old.arc", AsVersion20(MakeArchive(pic)));
-    WriteFile("Mixed/Sub/File.TXT", "mixed");
-    WriteFile(fs::path(u8"表示/ソース.txt"), "named");
+    WriteWholeFile("data/pic/a.png", "folder-a");
+    WriteWholeFile("data/pic.arc", MakeArchive(pic));
+    WriteWholeFile("data/old.arc", AsVersion20(MakeArchive(pic)));
+    WriteWholeFile("Mixed/Sub/File.TXT", "mixed");
+    WriteWholeFile(fs::path(u8"表示/ソース.txt"), "named");
     const std::string inner = MakeArchive({{"x.png", "inner-x"}, {"sub/y.png", "inner-y"}});
-    WriteFile("pack.arc", MakeArchive({{"inner.arc", inner}, {"plain.txt", "plain"}}));
+    WriteWholeFile("pack.arc", MakeArchive({{"inner.arc", inner}, {"plain.txt", "plain"}}));
     // The name a nested archive's cache key would have if keys were joined without a mark.
-    WriteFile("pack.arcINNER.ARC", MakeArchive({{"x.png", "disk-x"}}));
+    WriteWholeFile("pack.arcINNER.ARC", MakeArchive({{"x.png", "disk-x"}}));
     mng_ = KivoCreate<IKStreamMng>(kivo_id::CLSID_KivoStreamMng);
     ASSERT_TRUE(mng_);
   }

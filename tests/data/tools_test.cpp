@@ -8,25 +8,9 @@
 #include "engine/data/cdb_node.h"
 #include "engine/data/file_stream.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string ReadFile(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs a command; its standard output, and its exit code in *code.
-std::string RunTool(const std::string& command, int* code) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[256];
-  while (std::size_t n = std::fread(buf, 1, sizeof(buf), p)) out.append(buf, n);
-  const int status = pclose(p);
-  *code = WEXITSTATUS(status);
-  return out;
-}
 
 class DataToolsTest : public EngineTest {};
 
@@ -35,15 +19,15 @@ TEST_F(DataToolsTest, LzssToolRoundTripsARealFile) {
   const std::string packed = dir.str() + "/tool.lzs";
   const std::string back = dir.str() + "/tool.out";
   int code = -1;
-  RunTool(std::string("'") + KIVO_LZSS_TOOL + "' pack '" + KIVO_LZSS_TOOL + "' '" + packed + "'", &code);
+  RunCommand(std::string("'") + KIVO_LZSS_TOOL + "' pack '" + KIVO_LZSS_TOOL + "' '" + packed + "'", &code);
   ASSERT_EQ(code, 0);
-  EXPECT_LT(ReadFile(packed).size(), ReadFile(KIVO_LZSS_TOOL).size());
-  RunTool(std::string("'") + KIVO_LZSS_TOOL + "' unpack '" + packed + "' '" + back + "'", &code);
+  EXPECT_LT(ReadWholeFile(packed).size(), ReadWholeFile(KIVO_LZSS_TOOL).size());
+  RunCommand(std::string("'") + KIVO_LZSS_TOOL + "' unpack '" + packed + "' '" + back + "'", &code);
   ASSERT_EQ(code, 0);
-  EXPECT_EQ(ReadFile(back), ReadFile(KIVO_LZSS_TOOL));
+  EXPECT_EQ(ReadWholeFile(back), ReadWholeFile(KIVO_LZSS_TOOL));
   // A damaged file is refused.
   std::ofstream(packed, std::ios::binary) << std::string("\xFF\xFF\xFF\x7F\x01", 5);
-  RunTool(std::string("'") + KIVO_LZSS_TOOL + "' unpack '" + packed + "' '" + back + "' 2>/dev/null", &code);
+  RunCommand(std::string("'") + KIVO_LZSS_TOOL + "' unpack '" + packed + "' '" + back + "' 2>/dev/null", &code);
   EXPECT_EQ(code, 1);
 }
 
@@ -61,11 +45,11 @@ TEST_F(DataToolsTest, CdbToolDumpsAGeneratedFile) {
     ASSERT_TRUE(f->Close());
   }
   int code = -1;
-  const std::string out = RunTool(std::string("'") + KIVO_CDB_TOOL + "' dump '" + path + "'", &code);
+  const std::string out = RunCommand(std::string("'") + KIVO_CDB_TOOL + "' dump '" + path + "'", &code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(out, "+/top\n      - v=3\n      +/sub\n            - s=\"ok\"\n");
   std::ofstream(path, std::ios::binary) << "not a block";
-  RunTool(std::string("'") + KIVO_CDB_TOOL + "' dump '" + path + "' 2>/dev/null", &code);
+  RunCommand(std::string("'") + KIVO_CDB_TOOL + "' dump '" + path + "' 2>/dev/null", &code);
   EXPECT_EQ(code, 1);
 }
 

@@ -8,20 +8,9 @@
 
 #include "engine/runtime/config.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
 
 class ConfigTest : public ::testing::Test {
  protected:
@@ -53,7 +42,7 @@ TEST_F(ConfigTest, LoadTable) {
       {"[system]\r\nmodule=\r\n", false, 32, true, 0, 0, "./module/"},
   };
   for (const Case& c : cases) {
-    Put(file_, c.text);
+    WriteWholeFile(file_, c.text);
     AppStartParams info;
     WindowPlacement place;
     EXPECT_EQ(LoadConfig(info, place, file_.c_str()), S_OK);
@@ -90,13 +79,13 @@ TEST_F(ConfigTest, SaveWritesModeAndPositionKeepingTheRest) {
       {{0, 0, true, 24}, "full32"},
   };
   for (const Case& c : cases) {
-    Put(file_, "; machine settings\r\n[setting]\r\nscreen=bogus\r\n[archive]\r\npic=data/pic\r\n");
+    WriteWholeFile(file_, "; machine settings\r\n[setting]\r\nscreen=bogus\r\n[archive]\r\npic=data/pic\r\n");
     AppStartParams info;
     WindowPlacement loaded;
     LoadConfig(info, loaded, file_.c_str());
     EXPECT_EQ(SaveConfig(c.place, file_.c_str()), S_OK);
     const std::string pos = std::to_string(c.place.x) + "," + std::to_string(c.place.y);
-    EXPECT_EQ(Slurp(file_), std::string("; machine settings\r\n[setting]\r\nscreen=") + c.screen + "\r\npos=" + pos +
+    EXPECT_EQ(ReadWholeFile(file_), std::string("; machine settings\r\n[setting]\r\nscreen=") + c.screen + "\r\npos=" + pos +
                                 "\r\n[archive]\r\npic=data/pic\r\n");
   }
 }
@@ -114,7 +103,7 @@ TEST_F(ConfigTest, PathsSplitAtFirstSlashWithCappedParts) {
   const std::string longKey = "s/" + std::string(400, 'k');
   config.Write(longKey.c_str(), "v");
   EXPECT_EQ(config.Read(longKey.c_str()), "v");
-  EXPECT_NE(Slurp(file_).find("\r\n" + std::string(255, 'k') + "=v\r\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(file_).find("\r\n" + std::string(255, 'k') + "=v\r\n"), std::string::npos);
   const ConfigInfo none("");
   none.Write("a/b", "c");  // no file path: nothing happens
   EXPECT_EQ(none.Read("a/b"), "");

@@ -12,20 +12,9 @@
 
 #include "platform/ini_file.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
 
 class IniFileTest : public ::testing::Test {
  protected:
@@ -37,7 +26,7 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, ReadRulesTable) {
-  Put(file_,
+  WriteWholeFile(file_,
       "; leading comment\r\n"
       "[Setting]\r\n"
       "  Screen = Full32  \r\n"
@@ -73,19 +62,19 @@ TEST_F(IniFileTest, ReadRulesTable) {
 
 TEST_F(IniFileTest, MissingFileGivesDefaultAndLongValuesAreCut) {
   EXPECT_EQ(plat::GetProfileString("a", "b", "dflt", (dir_.path() / "none.ini").c_str()), "dflt");
-  Put(file_, "[a]\nlong=" + std::string(2000, 'x') + "\nkanji=" + std::string(1022, 'y') + "表\n");
+  WriteWholeFile(file_, "[a]\nlong=" + std::string(2000, 'x') + "\nkanji=" + std::string(1022, 'y') + "表\n");
   EXPECT_EQ(Get("a", "long").size(), 1023u);
   // The double-byte character that would straddle byte 1023 is left out whole.
   EXPECT_EQ(Get("a", "kanji"), std::string(1022, 'y'));
 }
 
 TEST_F(IniFileTest, WriteKeepsOtherLinesAndLineEnds) {
-  Put(file_,
+  WriteWholeFile(file_,
       "; keep me\r\n[system]\r\nmodule=./module/\r\n\r\n[setting]\r\nScreen = window\r\n; note\r\nother=1\r\n\r\n[cpu]\r\nuse_sse=true\r\n");
   ASSERT_TRUE(plat::WriteProfileString("setting", "screen", "full16", file_.c_str()));
   ASSERT_TRUE(plat::WriteProfileString("SETTING", "pos", "10,20", file_.c_str()));
   ASSERT_TRUE(plat::WriteProfileString("archive", "pic", "data/pic", file_.c_str()));
-  EXPECT_EQ(Slurp(file_),
+  EXPECT_EQ(ReadWholeFile(file_),
             "; keep me\r\n[system]\r\nmodule=./module/\r\n\r\n[setting]\r\nScreen = full16\r\n; note\r\nother=1\r\n"
             "pos=10,20\r\n\r\n[cpu]\r\nuse_sse=true\r\n[archive]\r\npic=data/pic\r\n");
   EXPECT_EQ(Get("setting", "screen"), "full16");
@@ -93,25 +82,25 @@ TEST_F(IniFileTest, WriteKeepsOtherLinesAndLineEnds) {
 
 TEST_F(IniFileTest, NewFilesUseCrLfAndLfFilesStayLf) {
   ASSERT_TRUE(plat::WriteProfileString("setting", "screen", "window", file_.c_str()));
-  EXPECT_EQ(Slurp(file_), "[setting]\r\nscreen=window\r\n");
-  Put(file_, "[a]\nx=1\n");
+  EXPECT_EQ(ReadWholeFile(file_), "[setting]\r\nscreen=window\r\n");
+  WriteWholeFile(file_, "[a]\nx=1\n");
   ASSERT_TRUE(plat::WriteProfileString("a", "y", "2", file_.c_str()));
-  EXPECT_EQ(Slurp(file_), "[a]\nx=1\ny=2\n");
+  EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\ny=2\n");
 }
 
 TEST_F(IniFileTest, RefusesTextThatWouldBreakLines) {
-  Put(file_, "[a]\nx=1\n");
+  WriteWholeFile(file_, "[a]\nx=1\n");
   EXPECT_FALSE(plat::WriteProfileString("a", "x", "1\r\n[evil]", file_.c_str()));
   EXPECT_FALSE(plat::WriteProfileString("a", "k=v", "1", file_.c_str()));
   EXPECT_FALSE(plat::WriteProfileString("a]", "k", "1", file_.c_str()));
-  EXPECT_EQ(Slurp(file_), "[a]\nx=1\n");
+  EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\n");
 }
 
 // A write that cannot finish (here the file-size limit stops it mid-way, as a full disk or a
 // crash would) leaves the old file whole and no temporary file behind.
 TEST_F(IniFileTest, InterruptedWriteLeavesOldFileWhole) {
   const std::string old = "[setting]\r\nscreen=window\r\npos=1,2\r\n";
-  Put(file_, old);
+  WriteWholeFile(file_, old);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -125,7 +114,7 @@ TEST_F(IniFileTest, InterruptedWriteLeavesOldFileWhole) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have reported failure";
-  EXPECT_EQ(Slurp(file_), old);
+  EXPECT_EQ(ReadWholeFile(file_), old);
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
     (void)e;
@@ -138,7 +127,7 @@ TEST_F(IniFileTest, FindsConfigInCurrentFolderOnly) {
   const auto keep = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
   EXPECT_EQ(plat::FindConfigFile("kivo-test-config.cfg"), "");
-  Put(dir_.path() / "kivo-test-config.cfg", "[a]\n");
+  WriteWholeFile(dir_.path() / "kivo-test-config.cfg", "[a]\n");
   EXPECT_EQ(plat::FindConfigFile("kivo-test-config.cfg"), (dir_.path() / "kivo-test-config.cfg").string());
   std::filesystem::current_path(keep);
 }

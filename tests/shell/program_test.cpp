@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/instance_lock.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -51,21 +50,13 @@ class ProgramTest : public ::testing::Test {
     return -1;
   }
 
-  std::string Config() {
-    std::ifstream in(dir_.path() / "config.cfg");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Config() { return ReadWholeFile(dir_.path() / "config.cfg"); }
 
   TempDir dir_;
 };
 
 TEST_F(ProgramTest, TerminationClosesLikeTheWindowAndWritesConfig) {
-  {
-    std::ofstream cfg(dir_.path() / "config.cfg");
-    cfg << "; player settings\r\n[setting]\r\nscreen=window\r\npos=-30,5000\r\n";
-  }
+  WriteWholeFile(dir_.path() / "config.cfg", "; player settings\r\n[setting]\r\nscreen=window\r\npos=-30,5000\r\n");
   const pid_t pid = Start();
   ASSERT_GT(pid, 0);
   usleep(800000);
