@@ -1,6 +1,7 @@
 #include "engine/engine_classes.h"
 
 #include "engine/data/archive2.h"
+#include "engine/data/bg_mng.h"
 #include "engine/data/cdb_node.h"
 #include "engine/data/if_cash.h"
 #include "engine/data/stream_mng.h"
@@ -17,6 +18,7 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   using namespace kivo_id;
   KivoRegisterClass<KivoBuffer>(mng, CLSID_KivoBuffer);
   KivoRegisterClass<KivoWindow>(mng, CLSID_KivoWindow);
+  KivoRegisterClass<KivoBgMng>(mng, CLSID_KivoBgMng);
   KivoRegisterClass<KivoIfCash>(mng, CLSID_KivoIfCash);
   KivoRegisterClass<KivoIfCash2>(mng, CLSID_KivoIfCash2);
   KivoRegisterClass<KivoIfCash3>(mng, CLSID_KivoIfCash3);

@@ -1,5 +1,6 @@
 #pragma once
 // The cached accessors of the process's services (lent pointers: never released by the caller).
+#include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/diagnostics.h"
 #include "engine/interfaces/display.h"
@@ -18,6 +19,7 @@ inline IKWindow* GetMainWindow() { return KivoIfSingleton<IKWindow>::Get(kivo_id
 inline IKInput* GetInput() { return KivoIfSingleton<IKInput>::Get(kivo_id::IID_Input); }
 inline IKMouse* GetMouse() { return KivoIfSingleton<IKMouse>::Get(kivo_id::IID_Mouse); }
 inline IKRootJob* GetRootJob() { return KivoIfSingleton<IKRootJob>::Get(kivo_id::IID_RootJob); }
+inline IKBgMng* GetBgMng() { return KivoIfSingleton<IKBgMng>::Get(kivo_id::IID_BgMng); }
 inline IKDisplay* GetDisplay() { return KivoIfSingleton<IKDisplay>::Get(kivo_id::IID_Display); }
 // Made on first use; one per process.
 inline IKStreamMng* GetStreamMng() {

@@ -121,7 +121,7 @@ void KivoApp::Initialize() {
   altEnter.cmd = kCmdToggle;
   accel_.AddEntry(altEnter);
 
-  bgMng_ = Create<IUnknown>(CLSID_KivoBgMng);
+  bgMng_ = Create<IKBgMng>(CLSID_KivoBgMng);
   if (bgMng_) Publish(IID_BgMng, bgMng_.Get());
 
   display_ = Create<IKDisplay>(CLSID_KivoDisplay);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/display.h"
 #include "engine/interfaces/input.h"
@@ -76,7 +77,7 @@ class KivoApp : public KivoAppBase {
   ref_ptr<IKRootJob> rootJob_;
   ref_ptr<IKCounter> counter_;
   ref_ptr<IKWindow> window_;
-  ref_ptr<IUnknown> bgMng_;
+  ref_ptr<IKBgMng> bgMng_;
   ref_ptr<IKInput> input_;
   ref_ptr<IKMouse> mouse_;
   std::int32_t activePeriod_ = 5;

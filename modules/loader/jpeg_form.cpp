@@ -1,0 +1,89 @@
+// JPEG over libjpeg-turbo, from the rest of the stream read into memory. libjpeg reports errors
+// by its error_exit, which longjmps here; the functions that call setjmp hold only plain C data.
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <vector>
+
+#include "modules/loader/picture.h"
+
+namespace jpeg_form {
+namespace {
+
+struct ErrorJump {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
+void OnMessage(j_common_ptr) {}
+void OnWarning(j_common_ptr, int) {}
+
+// The compressed data larger than this is refused (the pixels' own limit is 256 MiB).
+constexpr std::uint32_t kMaxFileBytes = 256u << 20;
+
+bool ReadHeader(jpeg_decompress_struct* d, ErrorJump* err, const unsigned char* data, unsigned long size) {
+  if (setjmp(err->jump)) return false;
+  jpeg_mem_src(d, data, size);
+  jpeg_read_header(d, TRUE);
+  d->out_color_space = JCS_EXT_BGRX;
+  jpeg_calc_output_dimensions(d);
+  return true;
+}
+
+bool ReadRows(jpeg_decompress_struct* d, ErrorJump* err, JSAMPROW* rows) {
+  if (setjmp(err->jump)) return false;
+  jpeg_start_decompress(d);
+  if (d->output_components != 4) return false;
+  while (d->output_scanline < d->output_height) {
+    if (jpeg_read_scanlines(d, rows + d->output_scanline, d->output_height - d->output_scanline) == 0) return false;
+  }
+  jpeg_finish_decompress(d);
+  return true;
+}
+
+struct Decompress {
+  jpeg_decompress_struct d{};
+  ErrorJump err{};
+  Decompress() {
+    d.err = jpeg_std_error(&err.base);
+    err.base.error_exit = OnError;
+    err.base.output_message = OnMessage;
+    err.base.emit_message = OnWarning;
+    jpeg_create_decompress(&d);
+  }
+  ~Decompress() { jpeg_destroy_decompress(&d); }
+};
+
+}  // namespace
+
+bool Accepts(IKStream* s) {
+  unsigned char m[3];
+  return picture::ReadExact(s, m, 3) && m[0] == 0xFF && m[1] == 0xD8 && m[2] == 0xFF;
+}
+
+HRESULT Decode(IKStream* s, IKBg** out) {
+  const std::uint32_t start = s->Tell();
+  const std::uint32_t size = s->GetSize();
+  if (start >= size || size - start > kMaxFileBytes) return KIVO_E_PICTURE_DATA;
+  std::vector<unsigned char> data(size - start);
+  if (!picture::ReadExact(s, data.data(), static_cast<std::uint32_t>(data.size()))) return KIVO_E_PICTURE_DATA;
+  Decompress j;
+  if (!ReadHeader(&j.d, &j.err, data.data(), static_cast<unsigned long>(data.size()))) return KIVO_E_PICTURE_DATA;
+  if (!picture::SizeAllowed(j.d.output_width, j.d.output_height)) return KIVO_E_PICTURE_SIZE;
+  IKBg* image = picture::NewImage(static_cast<std::int32_t>(j.d.output_width),
+                                  static_cast<std::int32_t>(j.d.output_height), 0);
+  if (!image) return KIVO_E_PICTURE_OBJECT;
+  if (!ReadRows(&j.d, &j.err, reinterpret_cast<JSAMPROW*>(const_cast<std::uint32_t**>(image->GetRowTable())))) {
+    image->Release();
+    return KIVO_E_PICTURE_DATA;
+  }
+  picture::ClearTopBytes(image);  // BGRX fills it with 255; a picture without alpha carries 0
+  *out = image;
+  return S_OK;
+}
+
+}  // namespace jpeg_form
