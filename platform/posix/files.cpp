@@ -141,7 +141,9 @@ PathKind ProbePath(const char* cp932Path) {
   const std::string native = Resolve(cp932Path, std::string(), &wildcard);
   struct stat st;
   if (native.empty() || wildcard || ::stat(native.c_str(), &st) != 0) return PathKind::Missing;
-  return S_ISDIR(st.st_mode) ? PathKind::Directory : PathKind::File;
+  if (S_ISDIR(st.st_mode)) return PathKind::Directory;
+  // Devices, pipes and sockets are not game files: reading one could block or never end.
+  return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Missing;
 }
 
 std::FILE* OpenFile(const char* cp932Path, const char* mode) {
@@ -152,11 +154,13 @@ std::FILE* OpenFile(const char* cp932Path, const char* mode) {
     if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
     return OpenReplacing(native, mode);
   }
+  // Only regular files: opening a pipe blocks, and folders open for reading on Linux.
+  struct stat before;
+  if (::stat(native.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return nullptr;
   std::FILE* f = std::fopen(native.c_str(), mode);
   if (f) {
-    // fopen opens folders for reading on Linux; a folder is not a file here.
     struct stat st;
-    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
       std::fclose(f);
       return nullptr;
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,17 @@ TEST(PlatformFilesTest, FoldersAreNotFiles) {
   TempDir dir;
   EXPECT_EQ(plat::OpenFile(dir.str().c_str(), "rb"), nullptr);
   EXPECT_EQ(plat::OpenFile(dir.str().c_str(), "wb"), nullptr);
+}
+
+// A path from a table or a save that names a pipe or a device must not block or read forever.
+TEST(PlatformFilesTest, PipesAndDevicesAreNotFiles) {
+  TempDir dir;
+  const std::string fifo = dir.str() + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(plat::ProbePath(fifo.c_str()), plat::PathKind::Missing);
+  EXPECT_EQ(plat::OpenFile(fifo.c_str(), "rb"), nullptr);  // would block without a writer
+  EXPECT_EQ(plat::ProbePath("/dev/zero"), plat::PathKind::Missing);
+  EXPECT_EQ(plat::OpenFile("/dev/zero", "rb"), nullptr);
 }
 
 TEST(PlatformFilesTest, WriteReplacesOnlyOnClose) {
