@@ -85,12 +85,14 @@ void Each4(std::uint32_t* d, const std::uint32_t* s, std::size_t n, K&& k) {
 // For the kernels that leave d alone under a transparent source pixel. Sprites are mostly runs
 // of transparent or opaque pixels: sixteen at a time, then four at a time, a group of transparent
 // sources costs one test and no store, and a group of opaque ones takes opaque(d4, s4).
-// blend(d4, s4) handles any mix.
-template <class Blend, class Opaque>
+// blend(d4, s4) handles any mix; with kWholeBlend it is exact for opaque groups too, and mixed
+// blocks skip the opaque test.
+template <bool kWholeBlend = false, class Blend, class Opaque>
 void AlphaBlocks(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::size_t prefetchBytes, Blend&& blend,
                  Opaque&& opaque) {
   auto four = [&](std::uint32_t* dp, V sv) {
     if (All(IsTransparent(sv))) return;
+    if (kWholeBlend) return Store(dp, blend(Load(dp), sv));
     Store(dp, All(IsOpaque(sv)) ? opaque(Load(dp), sv) : blend(Load(dp), sv));
   };
   std::size_t i = 0;
@@ -137,16 +139,24 @@ void TowardSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::ui
 void AlphaOpaqueSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t opaqueMask,
                      std::size_t prefetchBytes) {
   const V mask = Splat32(opaqueMask);
-  const V w256 = ColourLanes(256);
   auto opaque = [mask](V, V sv) { return _mm_and_si128(sv, mask); };
+  // With a = 255 weighed as 256 an opaque pixel comes out as s and a clear one as d, so no
+  // selects are needed. The top lane weighs 256 only at a = 255 (source, if the mask keeps it)
+  // and at a = 0 (destination), so a blended pixel's top byte is 0, as the operator makes it.
+  const short topS = (opaqueMask >> 24) != 0 ? 0x100 : 0;
+  const V wsMask = _mm_set_epi16(topS, -1, -1, -1, topS, -1, -1, -1);
+  const V wdMask = _mm_set_epi16(0x100, -1, -1, -1, 0x100, -1, -1, -1);
+  const V c256 = Splat16(256);
+  const V c255 = Splat32(255);
+  auto half = [&](V s8, V d8, V a) {
+    return Weighted(s8, d8, _mm_and_si128(a, wsMask), _mm_and_si128(_mm_sub_epi16(c256, a), wdMask));
+  };
   auto blend = [&](V dv, V sv) {
-    V alo, ahi;
-    AlphaLanes(sv, alo, ahi);
-    alo = _mm_and_si128(alo, ColourLanes());
-    ahi = _mm_and_si128(ahi, ColourLanes());
-    const V r = _mm_packus_epi16(Weighted(Lo8(sv), Lo8(dv), alo, _mm_sub_epi16(w256, alo)),
-                                 Weighted(Hi8(sv), Hi8(dv), ahi, _mm_sub_epi16(w256, ahi)));
-    return Select(IsTransparent(sv), dv, Select(IsOpaque(sv), opaque(dv, sv), r));
+    V a = _mm_srli_epi32(sv, 24);
+    a = _mm_sub_epi32(a, _mm_cmpeq_epi32(a, c255));
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    return _mm_packus_epi16(half(Lo8(sv), Lo8(dv), _mm_unpacklo_epi32(a, a)),
+                            half(Hi8(sv), Hi8(dv), _mm_unpackhi_epi32(a, a)));
   };
   AlphaBlocks(d, s, n, prefetchBytes, blend, opaque);
 }
@@ -173,17 +183,25 @@ void AlphaScaledSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, st
 
 void AddAlphaWeightedSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
   const V op16 = Splat16(op);
+  const V c255 = Splat32(255);
+  const V one = Splat32(0x00010101u);
+  const V colour = Splat32(0x00FFFFFFu);
   auto blend = [&](V dv, V sv) {
-    V alo, ahi;
-    AlphaLanes(sv, alo, ahi);
-    const V r = WeightedOnto255(sv, dv, _mm_and_si128(RampWeight(alo, op16), ColourLanes()),
-                                _mm_and_si128(RampWeight(ahi, op16), ColourLanes()));
-    return Select(IsTransparent(sv), dv, r);
+    // The pair's L[a] in each pixel's low lane: a = 255 is raised to 256 so that it gives op.
+    const V a = _mm_srli_epi32(sv, 24);
+    const V clear = _mm_cmpeq_epi32(a, Zero());
+    V w = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi32(a, _mm_cmpeq_epi32(a, c255)), op16), 8);
+    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    const V part = _mm_packus_epi16(_mm_mulhi_epu16(Lo8(sv), _mm_unpacklo_epi32(w, w)),
+                                    _mm_mulhi_epu16(Hi8(sv), _mm_unpackhi_epi32(w, w)));
+    // A clear pixel (w = 0) keeps d whole: no 255/256 step, top byte kept; the rest lose it.
+    const V r = _mm_adds_epu8(part, _mm_subs_epu8(dv, _mm_andnot_si128(clear, one)));
+    return _mm_and_si128(r, _mm_or_si128(clear, colour));
   };
   // Opaque sources weigh op and 255, the pair's a = 255 entries.
   const V wOp = ColourLanes(op);
   auto opaque = [&](V dv, V sv) { return WeightedOnto255(sv, dv, wOp, wOp); };
-  AlphaBlocks(d, s, n, 0, blend, opaque);
+  AlphaBlocks<true>(d, s, n, 0, blend, opaque);
 }
 
 void AddWeightedSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op, std::uint32_t key) {

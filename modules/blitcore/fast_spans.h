@@ -13,7 +13,8 @@ void CopySpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n);
 // XRGB <- XRGB at 1-254: BlendToward on all four bytes.
 void TowardSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op);
 // XRGB <- ARGB at 255: a = 0 keeps d, a = 255 stores s & opaqueMask, otherwise BlendWeighted with
-// (a, 256 - a). prefetchBytes > 0 hints the source that far ahead (blitcore_v2 only).
+// (a, 256 - a). opaqueMask is 0xFFFFFFFF or 0x00FFFFFF. prefetchBytes > 0 hints the source that
+// far ahead (blitcore_v2 only).
 void AlphaOpaqueSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t opaqueMask,
                      std::size_t prefetchBytes);
 // XRGB <- ARGB at 1-254: BlendWeighted with the weight pair 2 entries, a = 0 keeps d.
