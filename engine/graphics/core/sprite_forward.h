@@ -10,7 +10,7 @@
 #include "engine/runtime/ref_count.h"
 
 template <class I = IKSprite>
-class KivoSpriteForward : public KivoJobTreeForward<I, KivoSpriteForward<I>> {
+class KivoSpriteForward : public KivoJobTreeForward<KivoRefObject<I>, KivoSpriteForward<I>> {
  public:
   KivoSpriteForward() {
     base_.SetOwner(this);
@@ -23,14 +23,6 @@ class KivoSpriteForward : public KivoJobTreeForward<I, KivoSpriteForward<I>> {
     } catch (...) {
       SystemError("%s", "KivoSprite::~KivoSprite マイクロスレッドの終了中に例外が発生しました");
     }
-  }
-
-  HRESULT QueryInterface(const GUID&, void**) override { return E_FAIL; }
-  std::int32_t AddRef() override { return ref_.AddRef(); }
-  std::int32_t Release() override {
-    const std::int32_t n = ref_.Release();
-    if (n == 0) delete this;
-    return n;
   }
 
   IKRootJob* GetRoot() override { return base_.GetRoot(); }
@@ -79,9 +71,8 @@ class KivoSpriteForward : public KivoJobTreeForward<I, KivoSpriteForward<I>> {
 
   KivoSpriteBase& Base() { return base_; }
   KivoJobBase& JobBase() { return base_; }
-  std::int32_t RefCount() const { return ref_.Get(); }
+  std::int32_t RefCount() const { return this->ref_.Get(); }
 
  protected:
-  KivoRefCount ref_;
   KivoSpriteBase base_;
 };
