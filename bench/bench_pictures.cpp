@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/interfaces/bg.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 enum class SpriteAlpha { Sprite, Noise, Opaque, Clear };
 

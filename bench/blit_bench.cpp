@@ -18,7 +18,7 @@
 #include "bench_pictures.h"
 #include "engine/engine_classes.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blit_geometry.h"
 #include "modules/blitcore/blitcore_classes.h"
 #include "modules/blitcore/quad_kernels.h"

@@ -6,13 +6,13 @@
 #include "engine/data/if_cash.h"
 #include "engine/data/stream_mng.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/buffer.h"
-#include "engine/runtime/counter.h"
-#include "engine/runtime/input.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/mouse.h"
-#include "engine/runtime/root_job.h"
-#include "engine/runtime/window.h"
+#include "engine/runtime/services/buffer.h"
+#include "engine/runtime/services/counter.h"
+#include "engine/runtime/services/input.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/services/mouse.h"
+#include "engine/runtime/jobs/root_job.h"
+#include "engine/runtime/services/window.h"
 
 HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   using namespace kivo_id;

@@ -1,8 +1,8 @@
 // The game program.
 #include "apps/torivane/shell_app.h"
 #include "engine/engine_classes.h"
-#include "engine/runtime/config.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/app/config.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 

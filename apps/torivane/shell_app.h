@@ -1,7 +1,7 @@
 #pragma once
 // The program's application until the game's own takes its place: it opens the window and runs
 // frames until the window is closed.
-#include "engine/runtime/app.h"
+#include "engine/runtime/app/app.h"
 
 class ShellApp final : public KivoApp {
  public:

@@ -7,7 +7,7 @@
 #include "engine/data/archive_stream2.h"
 #include "engine/data/cdb_node.h"
 #include "engine/data/mem_stream.h"
-#include "engine/runtime/sjis.h"
+#include "platform/sjis.h"
 
 using namespace archive_form;
 

@@ -11,8 +11,8 @@
 #include "engine/interfaces/archive.h"
 #include "engine/interfaces/cdb.h"
 #include "engine/interfaces/secure.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 // ASCII a-z raised outside double-byte characters: how 2.1 archives store and look up names.
 std::string UpperCaseArchiveName(std::string_view name);

@@ -9,8 +9,8 @@
 #include "engine/interfaces/cdb.h"
 #include "engine/interfaces/secure.h"
 #include "engine/interfaces/stream.h"
-#include "engine/runtime/kivo_object.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/kivo_object.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoArchive2Creator : public KivoObject {
  public:

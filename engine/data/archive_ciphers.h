@@ -7,8 +7,8 @@
 #include "engine/interfaces/buffer.h"
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/secure.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 namespace archive_form {
 

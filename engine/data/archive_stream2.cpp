@@ -6,7 +6,7 @@
 #include "engine/data/archive_ciphers.h"
 #include "engine/data/archive_form.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 using archive_form::kBlockSize;
 

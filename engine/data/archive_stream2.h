@@ -8,8 +8,8 @@
 #include "engine/interfaces/buffer.h"
 #include "engine/interfaces/secure.h"
 #include "engine/interfaces/stream.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoArchiveStream2 final : public KivoRefObject<IKStream> {
  public:

@@ -4,9 +4,9 @@
 
 #include "engine/data/open_file_stream.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/output.h"
-#include "engine/runtime/sjis.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/services/output.h"
+#include "platform/sjis.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/cache.h"
 #include "engine/interfaces/image_loader.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoBgMng final : public KivoRefObject<IKBgMng> {
  public:

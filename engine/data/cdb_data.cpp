@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace {
 // Grows the array to index + 1 elements; false for an index that is refused.

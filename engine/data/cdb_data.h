@@ -5,8 +5,8 @@
 
 #include "engine/data/key_name.h"
 #include "engine/interfaces/cdb.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 // The name and type shared by every value class.
 template <class I, std::int32_t kType>

@@ -12,8 +12,8 @@
 #include "engine/data/key_name.h"
 #include "engine/data/mem_stream.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/output.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/services/output.h"
 
 namespace {
 

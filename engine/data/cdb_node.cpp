@@ -3,8 +3,8 @@
 #include "engine/data/cdb_data.h"
 #include "engine/data/mem_stream.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/sjis.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "platform/sjis.h"
 
 struct KivoCDBCursor {
   std::list<std::pair<std::string, ref_ptr<KivoCDBNode>>>::iterator child, childEnd;

@@ -9,8 +9,8 @@
 
 #include "engine/data/key_name.h"
 #include "engine/interfaces/cdb.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoCDBNode;
 

@@ -13,8 +13,8 @@
 #include "engine/data/mem_stream.h"
 #include "engine/data/open_file_stream.h"
 #include "engine/data/seal_stream.h"
-#include "engine/runtime/sjis.h"
-#include "engine/runtime/strings.h"
+#include "platform/sjis.h"
+#include "engine/runtime/services/strings.h"
 
 namespace {
 

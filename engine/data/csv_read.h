@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/interfaces/stream.h"
-#include "engine/runtime/kivo_object.h"
+#include "engine/runtime/object/kivo_object.h"
 
 // One row of the row table (also the "BCS" form): its cell count and its first cell's index.
 struct CsvRow {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/interfaces/stream.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/ref_count.h"
 
 class KivoFileStream final : public KivoRefObject<IKStream> {
  public:

@@ -7,10 +7,10 @@
 
 #include "engine/data/hash_string.h"
 #include "engine/interfaces/cache.h"
-#include "engine/runtime/guid.h"
-#include "engine/runtime/kivo_object.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/guid.h"
+#include "engine/runtime/object/kivo_object.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 // The default monitor: an object is releasable when the cache holds its only reference.
 class KivoIfCashDefMonitor final : public KivoRefObject<IKIfCashMonitor> {

@@ -1,7 +1,7 @@
 #include "engine/data/key_name.h"
 
-#include "engine/runtime/output.h"
-#include "engine/runtime/sjis.h"
+#include "engine/runtime/services/output.h"
+#include "platform/sjis.h"
 
 std::uint32_t keyName::HashOf(std::string_view name) {
   std::uint32_t h = 0x4DBA7A9u;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace {
 constexpr int kN = KivoLZSS::kWindow;

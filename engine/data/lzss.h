@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/interfaces/buffer.h"
-#include "engine/runtime/kivo_object.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/kivo_object.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoLZSS final : public KivoObject {
  public:

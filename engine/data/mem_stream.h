@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/interfaces/stream.h"
-#include "engine/runtime/kivo_object.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/kivo_object.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoMemStream : public KivoRefObject<IKStream> {
  public:

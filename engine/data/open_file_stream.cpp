@@ -1,6 +1,6 @@
 #include "engine/data/open_file_stream.h"
 
-#include "engine/runtime/accessors.h"
+#include "engine/runtime/object/accessors.h"
 
 ref_ptr<IKStream> OpenFileStream(const char* path) {
   ref_ptr<IKStream> stream;

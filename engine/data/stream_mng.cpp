@@ -3,8 +3,8 @@
 #include "engine/data/archive2.h"
 #include "engine/data/file_stream.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/sjis.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "platform/sjis.h"
 #include "platform/files.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "engine/interfaces/cache.h"
 #include "engine/interfaces/stream_mng.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoArchive2;
 

@@ -1,7 +1,7 @@
 #include "modules/blitcore/blitcore_classes.h"
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/kivo_bg.h"
 
 HRESULT RegisterBlitCoreClasses(IKInterfaceMng* mng) {

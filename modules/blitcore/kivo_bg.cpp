@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blend_tables.h"
 #include "modules/blitcore/dib_section.h"
 

@@ -9,8 +9,8 @@
 
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/cdb.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 #include "modules/blitcore/blit_geometry.h"
 
 class KivoBg final : public KivoRefObject<IKBg> {

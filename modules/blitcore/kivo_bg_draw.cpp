@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/runtime/output.h"
+#include "engine/runtime/services/output.h"
 #include "modules/blitcore/kivo_bg.h"
 #include "modules/blitcore/fast_quad_kernels.h"
 #include "modules/blitcore/fast_rect_kernels.h"

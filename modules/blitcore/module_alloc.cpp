@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace {
 

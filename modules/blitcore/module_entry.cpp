@@ -1,6 +1,6 @@
 // The module's one export. The manager it receives is kept for the module's life; a second call
 // changes nothing and fails.
-#include "engine/runtime/module_entry.h"
+#include "engine/runtime/object/module_entry.h"
 #include "modules/blitcore/blitcore_classes.h"
 
 KIVO_MODULE_ENTRY(IKInterfaceMng* mng) {

@@ -1,7 +1,7 @@
 #pragma once
 // The four loader classes of the module, one per picture form, over the decoders of picture.h.
 #include "engine/interfaces/image_loader.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/ref_count.h"
 
 template <bool (*Accepts)(IKStream*), HRESULT (*Decode)(IKStream*, IKBg**)>
 class KivoPictureLoader final : public KivoRefObject<IKBgLoader> {

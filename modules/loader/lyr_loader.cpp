@@ -4,8 +4,8 @@
 
 #include "engine/interfaces/buffer.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "modules/loader/lyr_form.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/data/lyr_form.h"
 #include "modules/loader/picture.h"
 
 namespace lyr_form_loader {

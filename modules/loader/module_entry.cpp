@@ -1,6 +1,6 @@
 // The outside module "loader": picture loaders for ".lyr", ".bmp", ".jpg" and ".png".
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/module_entry.h"
+#include "engine/runtime/object/module_entry.h"
 #include "modules/loader/loaders.h"
 #include "modules/loader/picture.h"
 

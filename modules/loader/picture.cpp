@@ -1,7 +1,7 @@
 #include "modules/loader/picture.h"
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace picture {
 

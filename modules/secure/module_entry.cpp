@@ -3,7 +3,7 @@
 #include <sodium.h>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/module_entry.h"
+#include "engine/runtime/object/module_entry.h"
 #include "modules/secure/master_key.h"
 #include "modules/secure/secure_mng.h"
 #include "platform/debug_output.h"

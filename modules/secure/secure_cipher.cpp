@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace {
 constexpr std::uint32_t kHeadBytes = 32;

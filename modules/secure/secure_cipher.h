@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/interfaces/secure.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/ref_count.h"
 #include "modules/secure/master_key.h"
 
 class KivoSecureCipher final : public KivoRefObject<IKSecure> {

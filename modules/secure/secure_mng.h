@@ -1,7 +1,7 @@
 #pragma once
 // The cipher manager: fresh random cipher ids and ciphers made from ids.
 #include "engine/interfaces/secure.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/ref_count.h"
 
 class KivoSecureMng final : public KivoRefObject<IKSecureMng> {
  public:

@@ -1,7 +1,7 @@
 #include "modules/winpresent/draw_target_2d.h"
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 KivoDrawTarget2D::KivoDrawTarget2D() : dirty_(new KivoMultiRects()) {}
 

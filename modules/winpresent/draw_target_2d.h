@@ -7,8 +7,8 @@
 #include "engine/graphics/core/multi_rects.h"
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/draw_target.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoDrawTarget2D final : public KivoRefObject<IKDrawTarget> {
  public:

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/runtime/sjis.h"
+#include "platform/sjis.h"
 #include "platform/text_codec.h"
 
 namespace plat {

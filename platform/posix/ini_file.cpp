@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/sjis.h"
+#include "platform/sjis.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
 
@@ -46,19 +46,6 @@ ReadResult ReadWhole(const std::string& path, std::string* out) {
   if (std::ferror(f)) ok = false;
   std::fclose(f);
   return ok ? ReadResult::kOk : ReadResult::kError;
-}
-
-// ASCII letters folded outside double-byte characters (the platform cannot call into kivo_core,
-// so this walks with the shared inline helpers).
-bool SameName(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  while (i < a.size() && i < b.size()) {
-    const std::size_t n = sjis::CharLenAt(a, i);
-    if (n != sjis::CharLenAt(b, i)) return false;
-    if (n == 1 ? sjis::FoldAscii(a[i]) != sjis::FoldAscii(b[i]) : a.substr(i, n) != b.substr(i, n)) return false;
-    i += n;
-  }
-  return i == a.size() && i == b.size();
 }
 
 std::string_view Trim(std::string_view s) {
@@ -125,14 +112,14 @@ Match Find(const std::vector<Line>& lines, std::string_view section, std::string
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view name, k, v;
     if (SectionOf(lines[i].text, &name)) {
-      inSection = SameName(name, section);
+      inSection = sjis::EqualsNoCase(name, section);
       firstSection = inSection && m.sectionEnd == SIZE_MAX;
       if (firstSection) m.sectionEnd = i + 1;
       continue;
     }
     if (!inSection) continue;
     if (firstSection && !Trim(lines[i].text).empty()) m.sectionEnd = i + 1;
-    if (KeyOf(lines[i].text, &k, &v) && SameName(k, key)) {
+    if (KeyOf(lines[i].text, &k, &v) && sjis::EqualsNoCase(k, key)) {
       m.keyLine = i;
       m.value = v;
       return m;

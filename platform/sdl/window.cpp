@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/sdl/window_internal.h"
+#include "platform/sjis.h"
 #include "platform/text_codec.h"
 
 namespace plat {
@@ -11,12 +12,8 @@ namespace {
 
 constexpr int kMaxExtraBytes = 4096;
 
-std::string FoldName(const char* name) {
-  std::string s(name ? name : "");
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+// Class names compare with ASCII letters folded outside double-byte characters.
+std::string FoldName(const char* name) { return sjis::ToLowerAscii(name ? name : ""); }
 
 std::string Utf8Title(const char* cp932) { return Cp932ToUtf8(cp932 ? cp932 : ""); }
 

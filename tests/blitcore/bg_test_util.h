@@ -5,8 +5,8 @@
 
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 namespace bgtest {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/engine_classes.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "tests/blitcore/blit_corpus.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/secure.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/object/ref_count.h"
 
 namespace fake_secure {
 

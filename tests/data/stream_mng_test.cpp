@@ -12,7 +12,7 @@
 #include "engine/data/mem_stream.h"
 #include "engine/data/open_file_stream.h"
 #include "engine/data/stream_mng.h"
-#include "engine/runtime/accessors.h"
+#include "engine/runtime/object/accessors.h"
 #include "tests/data/fake_secure.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/test_files.h"

@@ -6,7 +6,7 @@
 #include "engine/graphics/core/multi_rects.h"
 #include "engine/graphics/core/sprite.h"
 #include "engine/interfaces/draw_target.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_ptr.h"
 #include "tests/support/engine_test.h"
 
 bool operator==(const KivoRect& a, const KivoRect& b);

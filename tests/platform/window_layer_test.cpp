@@ -3,7 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_injection.h"
-#include "tests/platform/window_test_support.h"
+#include "tests/support/window_test_support.h"
 
 using namespace plat;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/app_base.h"
-#include "engine/runtime/app_manager.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/app/app_base.h"
+#include "engine/runtime/app/app_manager.h"
+#include "engine/runtime/object/ref_ptr.h"
 #include "tests/support/engine_test.h"
 
 namespace {

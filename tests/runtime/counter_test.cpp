@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/counter.h"
-#include "engine/runtime/singleton.h"
+#include "engine/runtime/services/counter.h"
+#include "engine/runtime/object/singleton.h"
 #include "platform/clock.h"
 #include "tests/support/engine_test.h"
 

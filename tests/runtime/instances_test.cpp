@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/accessors.h"
-#include "engine/runtime/counter.h"
-#include "engine/runtime/instance_mng.h"
-#include "engine/runtime/singleton.h"
+#include "engine/runtime/object/accessors.h"
+#include "engine/runtime/services/counter.h"
+#include "engine/runtime/object/instance_mng.h"
+#include "engine/runtime/object/singleton.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/instance.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/singleton.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/singleton.h"
 #include "platform/debug_output.h"
 #include "platform/module_loader.h"
 #include "tests/runtime/modules/test_widget.h"

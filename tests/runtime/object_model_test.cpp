@@ -3,9 +3,9 @@
 #include <map>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/guid.h"
-#include "engine/runtime/output.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/guid.h"
+#include "engine/runtime/services/output.h"
+#include "engine/runtime/object/ref_ptr.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/output.h"
+#include "engine/runtime/services/output.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/buffer.h"
-#include "engine/runtime/cpuid.h"
-#include "engine/runtime/sjis.h"
-#include "engine/runtime/strings.h"
+#include "engine/runtime/services/buffer.h"
+#include "engine/runtime/services/cpuid.h"
+#include "platform/sjis.h"
+#include "engine/runtime/services/strings.h"
 #include "tests/support/engine_test.h"
 
 namespace {

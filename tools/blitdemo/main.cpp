@@ -9,7 +9,7 @@
 #include "engine/engine_classes.h"
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "tools/blitdemo/png_writer.h"
 
 namespace {

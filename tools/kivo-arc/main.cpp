@@ -13,7 +13,7 @@
 #include "engine/data/file_stream.h"
 #include "engine/engine_classes.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "platform/text_codec.h"
 
 namespace fs = std::filesystem;

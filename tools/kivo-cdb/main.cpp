@@ -10,7 +10,7 @@
 #include "engine/data/key_name.h"
 #include "engine/data/mem_stream.h"
 #include "engine/engine_classes.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 
 namespace {
 

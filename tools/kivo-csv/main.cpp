@@ -10,7 +10,7 @@
 #include "engine/data/csv_read.h"
 #include "engine/data/mem_stream.h"
 #include "engine/engine_classes.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
 

@@ -15,8 +15,8 @@
 #include "engine/data/mem_stream.h"
 #include "engine/engine_classes.h"
 #include "engine/interfaces/buffer.h"
-#include "engine/runtime/interface_mng.h"
-#include "modules/loader/lyr_form.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/data/lyr_form.h"
 #include "tools/kivo-lyr/lyr_description.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 
 #include "engine/data/stream_mng.h"
 #include "engine/engine_classes.h"
-#include "engine/runtime/accessors.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/accessors.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "platform/text_codec.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 
 #include "engine/engine_classes.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/window.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/services/window.h"
 #include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/interfaces/sprite.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/ref_count.h"
 
 class KivoMultiRects final : public KivoRefObject<IKMultiRects> {
  public:

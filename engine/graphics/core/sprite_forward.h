@@ -6,8 +6,8 @@
 #include "engine/graphics/core/sprite_base.h"
 #include "engine/interfaces/sprite.h"
 #include "engine/runtime/jobs/job_forward.h"
-#include "engine/runtime/output.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/services/output.h"
+#include "engine/runtime/object/ref_count.h"
 
 template <class I = IKSprite>
 class KivoSpriteForward : public KivoJobTreeForward<KivoRefObject<I>, KivoSpriteForward<I>> {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/interfaces/sprite.h"
-#include "engine/runtime/kivo_object.h"
+#include "engine/runtime/object/kivo_object.h"
 
 // dst = a x b; dst may be a or b.
 void MultiplyMatrix4(float* dst, const float* a, const float* b);

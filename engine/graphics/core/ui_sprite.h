@@ -6,7 +6,7 @@
 
 #include "engine/graphics/core/sprite_forward.h"
 #include "engine/interfaces/ui_sprite.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoUISprite : public KivoSpriteForward<IKUISprite> {
  public:

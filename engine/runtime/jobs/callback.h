@@ -2,8 +2,8 @@
 // Adapters that bind an object and a member function behind the callback interfaces, and the body
 // holder of a micro-thread. The adapter holds no reference to its object: the owner keeps both.
 #include "engine/interfaces/job.h"
-#include "engine/runtime/ref_count.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 template <class T>
 class KivoClassCallBackProc_mv0 final : public KivoRefObject<IKCallbackProc_v0> {

@@ -1,7 +1,7 @@
 #include "engine/runtime/jobs/job.h"
 
 #include "engine/runtime/jobs/micro_thread.h"
-#include "engine/runtime/output.h"
+#include "engine/runtime/services/output.h"
 
 KivoJob::KivoJob() { base_.SetOwner(this); }
 

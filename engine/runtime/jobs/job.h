@@ -5,7 +5,7 @@
 #include "engine/interfaces/job.h"
 #include "engine/runtime/jobs/job_base.h"
 #include "engine/runtime/jobs/job_forward.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/ref_count.h"
 
 class KivoJob : public KivoJobTreeForward<IKJob, KivoJob> {
  public:

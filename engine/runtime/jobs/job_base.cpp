@@ -3,7 +3,7 @@
 #include "engine/interfaces/sprite.h"
 #include "engine/runtime/jobs/callback.h"
 #include "engine/runtime/jobs/micro_thread.h"
-#include "engine/runtime/output.h"
+#include "engine/runtime/services/output.h"
 
 struct KivoJobEnum {
   const void* owner;  // the children map the handle walks

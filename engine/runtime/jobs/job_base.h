@@ -8,7 +8,7 @@
 
 #include "engine/interfaces/job.h"
 #include "engine/runtime/jobs/micro_thread.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 class KivoJobBase {
  public:

@@ -1,6 +1,6 @@
 #include "engine/runtime/jobs/micro_thread.h"
 
-#include "engine/runtime/output.h"
+#include "engine/runtime/services/output.h"
 #include "platform/fiber.h"
 
 KivoMicroThread::KivoMicroThread(std::uint32_t stackSize) : stackSize_(stackSize) { Reset(nullptr, stackSize); }

@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "engine/interfaces/job.h"
-#include "engine/runtime/exception.h"
-#include "engine/runtime/kivo_object.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/exception.h"
+#include "engine/runtime/object/kivo_object.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 namespace plat {
 struct Fiber;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/app.h"
-#include "engine/runtime/app_manager.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/app/app.h"
+#include "engine/runtime/app/app_manager.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "platform/clock.h"
 #include "platform/event_injection.h"
 #include "platform/message_box.h"

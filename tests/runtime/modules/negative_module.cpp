@@ -1,4 +1,4 @@
 // A test module whose entry refuses to load.
-#include "engine/runtime/module_entry.h"
+#include "engine/runtime/object/module_entry.h"
 
 KIVO_MODULE_ENTRY(IKInterfaceMng*) { return -1; }

@@ -1,6 +1,6 @@
 // A test module that registers one class; built twice (A and B) from this source.
-#include "engine/runtime/module_entry.h"
-#include "engine/runtime/ref_count.h"
+#include "engine/runtime/object/module_entry.h"
+#include "engine/runtime/object/ref_count.h"
 #include "platform/debug_output.h"
 #include "tests/runtime/modules/test_widget.h"
 

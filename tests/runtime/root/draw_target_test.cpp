@@ -1,6 +1,6 @@
 // KivoDrawTarget2D: sizing, the clear colour and the dirty set.
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "tests/runtime/root/root_fixture.h"
 
 namespace {

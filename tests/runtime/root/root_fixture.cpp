@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blitcore_classes.h"
 #include "modules/winpresent/winpresent_classes.h"
 

@@ -11,7 +11,7 @@
 #include "engine/interfaces/draw_target.h"
 #include "engine/interfaces/sprite_effector.h"
 #include "engine/runtime/jobs/job.h"
-#include "engine/runtime/ref_ptr.h"
+#include "engine/runtime/object/ref_ptr.h"
 #include "tests/support/engine_test.h"
 
 using Log = std::vector<std::string>;

@@ -4,8 +4,8 @@
 
 #include "engine/graphics/core/ui_sprite.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "tests/platform/input_fixture.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "tests/runtime/services/input_fixture.h"
 #include "tests/runtime/root/root_fixture.h"
 
 namespace {

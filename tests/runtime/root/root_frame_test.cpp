@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
-#include "engine/runtime/root_job_rects.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/jobs/root_job_rects.h"
 #include "tests/runtime/root/root_fixture.h"
 
 namespace {

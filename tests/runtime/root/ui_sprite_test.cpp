@@ -1,7 +1,7 @@
 // KivoUISprite: its states, name, owner and level, and how the root job sees its uiState.
 #include "engine/graphics/core/ui_sprite.h"
 #include "engine/interfaces/ids.h"
-#include "engine/runtime/interface_mng.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "tests/runtime/root/root_fixture.h"
 
 namespace {

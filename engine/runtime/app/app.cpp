@@ -1,0 +1,275 @@
+#include "engine/runtime/app/app.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/services/cpuid.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/runtime/jobs/callback.h"
+#include "engine/runtime/object/singleton.h"
+#include "engine/runtime/services/strings.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr std::uint32_t kMainWindowStyle = 0x12CB0000;
+
+void Publish(const GUID& id, IUnknown* object) {
+  if (IKInterfaceMng* mng = GetInterfaceMng()) mng->SetInstance(id, object);
+}
+
+template <class I>
+ref_ptr<I> Create(const GUID& clsid) {
+  return KivoCreate<I>(clsid);
+}
+
+}  // namespace
+
+// ---- accelerator table ----
+
+WINHAccel::~WINHAccel() { Destroy(); }
+
+void WINHAccel::Destroy() {
+  if (table_) DestroyAcceleratorTable(table_);
+  table_ = nullptr;
+}
+
+bool WINHAccel::AddEntry(const Accel& entry) {
+  const int count = table_ ? CopyAcceleratorTable(table_, nullptr, 0) : 0;
+  std::vector<Accel> entries(static_cast<size_t>(count) + 1);
+  if (count > 0) CopyAcceleratorTable(table_, entries.data(), count);
+  Destroy();
+  entries[static_cast<size_t>(count)] = entry;
+  table_ = CreateAcceleratorTable(entries.data(), count + 1);
+  return true;
+}
+
+// ---- the application ----
+
+KivoApp::KivoApp() = default;
+
+// Members are released in the reverse order of their declaration, which is the order the
+// application's teardown wants (callback first, display last). The callback leaves the window
+// first: it points at this object.
+KivoApp::~KivoApp() {
+  if (window_ && callback_) window_->RemoveCallback(callback_.Get());
+}
+
+HRESULT KivoApp::SetAppInfo(const AppStartParams* info, const WindowPlacement* placement) {
+  if (info) info_ = *info;
+  if (placement) placement_ = *placement;
+  return S_OK;
+}
+
+HRESULT KivoApp::LoadConfig(const char* fileName) { return ::LoadConfig(info_, placement_, fileName); }
+HRESULT KivoApp::SaveConfig(const char* fileName) { return ::SaveConfig(placement_, fileName); }
+
+void KivoApp::ClampPlacement(int screenW, int screenH, int width, int height, int* x, int* y) {
+  *x = std::min(std::max(*x, 0), screenW - width);
+  *y = std::min(std::max(*y, 0), screenH - height);
+}
+
+void KivoApp::LoadModules() {
+  KivoCPUID* cpu = KivoCPUID::Instance();
+  const bool sse = info_.useSSE && cpu && (cpu->GetFeatures() & 8) != 0;
+  const char* names[] = {sse ? "blitcore_v2.dll" : "blitcore_v1.dll", "loader.dll", "sound.dll", "winpresent.dll",
+                         "secure.dll"};
+  IKInterfaceMng* mng = GetInterfaceMng();
+  if (!mng) return;
+  // Each file is loaded by its exact name: a folder read from config.cfg is never a pattern.
+  for (const char* name : names) mng->LoadModule((KivoString(info_.moduleFolder.c_str()) + name).c_str());
+}
+
+void KivoApp::Initialize() {
+  using namespace kivo_id;
+  EnsureTrailingSeparator(info_.moduleFolder);
+  timerResolution_ = 1;
+  frameDeadline_ = TimeMs();  // the frame event starts signalled
+
+  LoadModules();
+
+  counter_ = Create<IKCounter>(CLSID_KivoCounter);
+  if (counter_) {
+    counter_->Init(0);
+    KivoIfSingleton<IKCounter>::Set(IID_BaseCounter, counter_.Get());
+    Publish(IID_BaseCounter, counter_.Get());
+  }
+
+  window_ = Create<IKWindow>(CLSID_KivoWindow);
+  if (window_) {
+    int x = placement_.x;
+    int y = placement_.y;
+    ClampPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), info_.width, info_.height, &x, &y);
+    placement_.x = x;
+    placement_.y = y;
+    window_->Create(info_.c_str(), kMainWindowStyle, x, y, info_.width, info_.height, nullptr, nullptr, nullptr,
+                    info_.className.c_str());
+    callback_ = KivoCreateCallBack_mr5(this, &KivoApp::OnWindowMessage);
+    window_->AddCallback(callback_.Get());
+    Publish(IID_MainWindow, window_.Get());
+  }
+
+  accel_.Destroy();
+  Accel altEnter;
+  altEnter.fVirt = FVIRTKEY | FALT;
+  altEnter.key = VK_RETURN;
+  altEnter.cmd = kCmdToggle;
+  accel_.AddEntry(altEnter);
+
+  bgMng_ = Create<IKBgMng>(CLSID_KivoBgMng);
+  if (bgMng_) Publish(IID_BgMng, bgMng_.Get());
+
+  display_ = Create<IKDisplay>(CLSID_KivoDisplay);
+  if (display_) {
+    KivoDisplayStartup startup{window_.Get(), info_.width, info_.height, placement_.depth,
+                               placement_.fullScreen ? 1 : 0, info_.width, info_.height, 32};
+    display_->Initialize(startup);
+    rootJob_.Assign(display_->GetRootJob());
+    Publish(IID_Display, display_.Get());
+  } else {
+    // Without the presentation module the tree still runs, drawing nothing.
+    rootJob_ = Create<IKRootJob>(CLSID_KivoRootJob);
+  }
+  if (rootJob_) Publish(IID_RootJob, rootJob_.Get());
+
+  input_ = Create<IKInput>(CLSID_KivoInput);
+  mouse_ = Create<IKMouse>(CLSID_KivoMouse);
+  if (input_) Publish(IID_Input, input_.Get());
+  if (mouse_) Publish(IID_Mouse, mouse_.Get());
+  if (input_) input_->Attach(window_.Get());
+  if (mouse_) mouse_->Attach(window_.Get());
+  if (rootJob_) rootJob_->SetMouseInput(mouse_.Get(), input_.Get());
+
+  // The sound devices and the font maker join here once their modules and classes exist; a
+  // missing class leaves its step out, as a missing module does.
+
+  activity_ = std::make_unique<KivoTimeCounter>();
+  activity_->Set(1000, 0);
+}
+
+bool KivoApp::WindowAlive() { return window_ && IsWindow(window_->GetHWND()); }
+
+bool KivoApp::IsActive() {
+  if (!window_ || !activity_) return false;
+  return GetForegroundWindow() == window_->GetHWND() && window_->GetHWND() && activity_->Get() > 200;
+}
+
+bool KivoApp::DoFrame() {
+  if (counter_) counter_->Update();
+  if (WindowAlive()) {
+    const bool active = IsActive();
+    if (mouse_) mouse_->Update(active);
+    if (input_) input_->Update(active);
+  }
+  const bool foreground = window_ && window_->GetHWND() && GetForegroundWindow() == window_->GetHWND();
+  if ((!foreground || (GetAsyncKeyState(VK_MENU) & 0x8000)) && activity_) activity_->Set(0, 0);
+
+  if (display_)
+    display_->Present(true);
+  else if (rootJob_)
+    rootJob_->RunFrame();
+
+  const bool active = IsActive();
+  Sleep(active ? 0 : 4);
+
+  if (WindowAlive()) {
+    const std::uint32_t period = static_cast<std::uint32_t>(active ? activePeriod_ : inactivePeriod_);
+    if (PumpMessages(frameDeadline_, accel_.Get()).quit) Quit(0);
+    frameDeadline_ = TimeMs() + period;
+    Sleep(0);
+    if (counter_) counter_->SetPaused(false);
+  }
+  return CheckQuit();
+}
+
+void KivoApp::Finalize() {
+  using namespace kivo_id;
+  IKRootJob* root = rootJob_.Get();
+  if (display_) {
+    std::int32_t depth = placement_.depth;
+    std::uint8_t full = placement_.fullScreen ? 1 : 0;
+    display_->GetMode(nullptr, nullptr, &depth, &full);
+    placement_.depth = depth;
+    placement_.fullScreen = full != 0;
+    root = display_->GetRootJob();
+  }
+  if (root) root->DetachAllJobs();
+  const GUID withdrawn[] = {IID_Display, IID_RootJob,   IID_InputTimeSource, IID_MainWindow, IID_BgMng,
+                            IID_Withdrawn, IID_Mouse,    IID_Input,           IID_PcmDevice,  IID_MusicMng,
+                            IID_SeMng,     IID_FontSetRegistry, IID_FontMaker};
+  for (const GUID& id : withdrawn) Publish(id, nullptr);
+}
+
+bool KivoApp::DisplayIsFullScreen() {
+  std::uint8_t full = 0;
+  if (display_) display_->GetMode(nullptr, nullptr, nullptr, &full);
+  return full != 0;
+}
+
+void KivoApp::RequestMode(std::int32_t depth, bool fullScreen) {
+  if (display_) display_->RequestMode(info_.width, info_.height, depth, fullScreen ? 1 : 0);
+}
+
+long KivoApp::OnWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lParam*/, KivoWindowCallbackInfo& info) {
+  switch (msg) {
+    case WM_DESTROY:
+      Quit(0);
+      info.handled = true;
+      break;
+    case WM_MOVE:
+      if (display_ && !DisplayIsFullScreen() && !IsIconic(hwnd) && !IsZoomed(hwnd)) {
+        Rect r;
+        if (GetWindowRect(hwnd, &r)) {
+          placement_.x = r.left;
+          placement_.y = r.top;
+        }
+      }
+      break;
+    case WM_SIZE:
+      if (wParam == SIZE_MAXIMIZED) {
+        if (display_ && !DisplayIsFullScreen()) PostMessage(hwnd, WM_COMMAND, kCmdFull32, 0);
+        info.handled = true;
+      }
+      break;
+    case WM_CLOSE: {
+      info.handled = true;
+      if (info_.closeConfirmation) {
+        const std::string title = GetWindowText(hwnd);
+        if (MessageBox(hwnd, "終了してもよろしいですか？", title.c_str(), MB_OKCANCEL) == IDCANCEL) break;
+      }
+      Quit(0);
+      break;
+    }
+    case WM_ACTIVATEAPP:
+      if (display_ && wParam == 0) {
+        std::int32_t depth = 32;
+        std::uint8_t full = 0;
+        display_->GetMode(nullptr, nullptr, &depth, &full);
+        if (full) RequestMode(depth, false);
+      }
+      break;
+    case WM_COMMAND: {
+      if (input_) input_->Suspend();
+      const int cmd = static_cast<int>(wParam & 0xFFFF);
+      const bool full = DisplayIsFullScreen();
+      if (cmd == kCmdFull16) RequestMode(16, true);
+      if (cmd == kCmdFull32 || (cmd == kCmdToggle && !full)) RequestMode(32, true);
+      if (cmd == kCmdWindow32 || (cmd == kCmdToggle && full)) RequestMode(32, false);
+      break;
+    }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE && display_ && !DisplayIsFullScreen()) {
+        PostMessage(hwnd, WM_COMMAND, kCmdFull32, 0);
+        info.handled = true;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The processor-feature probe that chooses the blitting module: 1 no identification instruction,
+// 2/3 no MMX (3 with conditional moves), 4 MMX, +8 SSE, +16 SSE2.
+#include <cstdint>
+
+#include "engine/runtime/object/kivo_object.h"
+
+class KivoCPUID : public KivoObject {
+ public:
+  // Reads the feature word of identification function 1; false when there is no such instruction.
+  using Probe = bool (*)(std::uint32_t* edx);
+
+  KivoCPUID();
+  ~KivoCPUID() override;
+
+  std::int32_t GetFeatures();
+
+  // The one instance made at start.
+  static KivoCPUID* Instance();
+  // Tests replace the probe (and forget the stored answer); null restores the processor's.
+  static void SetProbe(Probe probe);
+  static std::int32_t Decode(bool hasCpuid, std::uint32_t edx);
+
+ private:
+  std::int32_t features_ = 0;
+};

@@ -1,0 +1,400 @@
+// The image manager over the real blitcore_v2 and loader modules: every picture form, the cache,
+// the four messages, damaged pictures, and ".lyr" pictures made by kivo-lyr (folder and archive).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/data/bg_mng.h"
+#include "engine/data/mem_stream.h"
+#include "engine/interfaces/cdb.h"
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/object/accessors.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "engine/data/lyr_form.h"
+#include "tests/data/picture_fixtures.h"
+#include "tests/support/engine_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+ref_ptr<IKStream> MemStream(const std::string& bytes, std::uint32_t at = 0) {
+  ref_ptr<KivoMemStream> s(new KivoMemStream());
+  s->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  s->Seek(at);
+  return ref_ptr<IKStream>(s.Get());
+}
+
+std::vector<std::uint32_t> Pixels(IKBg* bg) {
+  std::int32_t w = 0, h = 0;
+  bg->GetSize(&w, &h);
+  return std::vector<std::uint32_t>(bg->GetPixels(), bg->GetPixels() + static_cast<std::size_t>(w) * h);
+}
+
+// Runs a command in dir; its standard output, the exit code in *code.
+std::string RunIn(const fs::path& dir, const std::string& command, int* code) {
+  FILE* p = popen(("cd '" + dir.string() + "' && " + command + " 2>&1").c_str(), "r");
+  std::string out;
+  char buf[256];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *code = pclose(p);
+  return out;
+}
+
+class BgMngTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ASSERT_EQ(GetInterfaceMng()->LoadModule(KIVO_MODULE_DIR "/blitcore_v2.dll"), S_OK);
+    ASSERT_EQ(GetInterfaceMng()->LoadModule(KIVO_MODULE_DIR "/loader.dll"), S_OK);
+    old_ = fs::current_path();
+    fs::current_path(dir_.path());
+    mng_ = KivoCreate<IKBgMng>(kivo_id::CLSID_KivoBgMng);
+    ASSERT_TRUE(mng_.IsValid());
+  }
+  void TearDown() override {
+    mng_ = ref_ptr<IKBgMng>();
+    fs::current_path(old_);
+    EngineTest::TearDown();
+  }
+
+  ref_ptr<IKBg> Load(const char* path, HRESULT* r = nullptr) {
+    IKBg* out = nullptr;
+    const HRESULT hr = mng_->Load(path, &out, 0);
+    if (r) *r = hr;
+    ref_ptr<IKBg> p;
+    if (out) *p.ReceivePointer() = out;
+    return p;
+  }
+  IKIfCash1* Cache() {
+    IUnknown* c = nullptr;
+    GetInterfaceMng()->GetInstance(kivo_id::IID_SharedImageCache, &c);
+    if (c) c->Release();  // the instance table keeps it alive
+    return static_cast<IKIfCash1*>(c);
+  }
+
+  TempDir dir_;
+  fs::path old_;
+  ref_ptr<IKBgMng> mng_;
+};
+
+// The expected pixels of a fixture picture of 3 x 2.
+std::vector<std::uint32_t> Expected(const std::function<std::uint32_t(int, int)>& f) {
+  std::vector<std::uint32_t> v;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) v.push_back(f(x, y));
+  return v;
+}
+
+TEST_F(BgMngTest, DecodesEveryFormToBgraFromFilesAndStreamPositions) {
+  using fixture::Colour;
+  auto opaque = [](std::uint32_t c) { return c & 0x00FFFFFFu; };
+  auto grey = [](int x, int y) { const std::uint32_t g = (Colour(x, y) >> 8) & 0xFF; return g * 0x010101u; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uint8_t alphaMode;
+    std::vector<std::uint32_t> pixels;
+  };
+  const std::vector<Case> cases = {
+      {"rgba.png", fixture::Png(fixture::kRgba, 3, 2), 1, Expected(Colour)},
+      {"rgb_interlaced.png", fixture::Png(fixture::kRgb, 3, 2, true), 0,
+       Expected([&](int x, int y) { return opaque(Colour(x, y)); })},
+      {"pal.png", fixture::Png(fixture::kPaletteTrns, 3, 2), 1,
+       Expected([](int x, int y) { return fixture::PaletteColour(x + y); })},
+      {"grey.png", fixture::Png(fixture::kGrey, 3, 2), 0, Expected(grey)},
+      {"grey16.png", fixture::Png(fixture::kGrey16, 3, 2), 0, Expected(grey)},
+      {"b24.bmp", fixture::Bmp(24, 3, 2, false), 0, Expected([&](int x, int y) { return opaque(Colour(x, y)); })},
+      {"b32.bmp", fixture::Bmp(32, 3, 2, true), 1, Expected(Colour)},
+      {"b8.bmp", fixture::Bmp8(3, 2), 0, Expected([](int x, int y) { return fixture::BmpPalette(x + 2 * y); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.name, c.bytes);
+    ref_ptr<IKBg> bg = Load(c.name);
+    ASSERT_TRUE(bg.IsValid());
+    EXPECT_EQ(bg->GetAlphaMode(), c.alphaMode);
+    EXPECT_EQ(Pixels(bg.Get()), c.pixels);
+    // Probing from a stream position past the start: every loader puts the position back.
+    ref_ptr<IKStream> s = MemStream("xyz" + c.bytes, 3);
+    IKBg* out = nullptr;
+    ASSERT_EQ(mng_->LoadStream(s.Get(), &out), S_OK);
+    EXPECT_EQ(Pixels(out), c.pixels);
+    out->Release();
+  }
+  // JPEG is lossy: a solid colour comes back within a few steps, alpha mode 0 and top byte 0.
+  WriteFile("solid.JPG", fixture::Jpeg(16, 8, 200, 100, 50));
+  ref_ptr<IKBg> jpg = Load("solid.JPG");
+  ASSERT_TRUE(jpg.IsValid());
+  EXPECT_EQ(jpg->GetAlphaMode(), 0);
+  for (std::uint32_t p : Pixels(jpg.Get())) {
+    EXPECT_EQ(p >> 24, 0u);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 200, 4);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 100, 4);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), 50, 4);
+  }
+  EXPECT_TRUE(debug_.find("Load") == std::string::npos) << debug_;
+}
+
+TEST_F(BgMngTest, CachesByBaseDirectoryAndPathAndSharesTheCache) {
+  WriteFile("pic/BG01.PNG", fixture::Png(fixture::kRgb, 4, 4));
+  ref_ptr<IKBg> a = Load("pic/BG01.PNG");
+  ASSERT_TRUE(a.IsValid());
+  fs::remove("pic/BG01.PNG");  // a hit must not open the file again
+  EXPECT_EQ(Load("pic/BG01.PNG").Get(), a.Get());
+  // The base directory goes in front with nothing in between; the key is the concatenation.
+  WriteFile("base/x.png", fixture::Png(fixture::kRgb, 2, 2));
+  mng_->SetBaseDirectory("base/");
+  ref_ptr<IKBg> x = Load("x.png");
+  ASSERT_TRUE(x.IsValid());
+  EXPECT_TRUE(Cache()->Contains("base/x.png"));
+  IKBg* viaKey = nullptr;
+  ref_ptr<IKStream> junk = MemStream("not a picture");
+  EXPECT_EQ(mng_->LoadStreamCached(junk.Get(), &viaKey, "base/x.png", 5), S_OK);
+  EXPECT_EQ(viaKey, x.Get());
+  viaKey->Release();
+  // A second manager shares the published cache.
+  ref_ptr<IKBgMng> second = KivoCreate<IKBgMng>(kivo_id::CLSID_KivoBgMng);
+  IKBg* again = nullptr;
+  second->SetBaseDirectory(nullptr);
+  EXPECT_EQ(second->Load("pic/BG01.PNG", &again, 0), S_OK);
+  EXPECT_EQ(again, a.Get());
+  again->Release();
+  EXPECT_EQ(Cache()->GetLimit(), KivoBgMng::kCacheLimit);
+}
+
+TEST_F(BgMngTest, EvictsUnheldPicturesPastTheBudget) {
+  // 640 x 480 counts 1,228,800: eight of them pass the 10,000,000 budget once released.
+  WriteFile("big.png", fixture::Png(fixture::kRgb, 640, 480));
+  std::vector<std::string> keys;
+  for (int i = 0; i < 9; ++i) {
+    IKBg* bg = nullptr;
+    ref_ptr<IKStream> s = MemStream(fixture::Png(fixture::kRgb, 640, 480));
+    keys.push_back("k" + std::to_string(i));
+    ASSERT_EQ(mng_->LoadStreamCached(s.Get(), &bg, keys.back().c_str(), 0), S_OK);
+    bg->Release();
+  }
+  // The last one was still held at its Add; the next trim finds nine unheld pictures and drops
+  // the oldest until the rest fit: 8 x 1,228,800 = 9,830,400.
+  EXPECT_TRUE(Cache()->Contains("k0"));
+  mng_->TrimCache();
+  EXPECT_FALSE(Cache()->Contains("k0"));
+  for (int i = 1; i < 9; ++i) EXPECT_TRUE(Cache()->Contains(keys[i].c_str())) << i;
+  // A held picture stays whatever the budget; ClearCache sets the limit to 0.
+  ref_ptr<IKBg> held = Load("big.png");
+  mng_->ClearCache();
+  EXPECT_EQ(Cache()->GetLimit(), 0u);
+  ref_ptr<IKBg> again = Load("big.png");
+  EXPECT_TRUE(Cache()->Contains("big.png"));
+  held = ref_ptr<IKBg>();
+  again = ref_ptr<IKBg>();
+  mng_->TrimCache();
+  EXPECT_FALSE(Cache()->Contains("big.png"));
+  mng_->SetCacheLimit(5000000);
+  EXPECT_EQ(Cache()->GetLimit(), 5000000u);
+}
+
+TEST_F(BgMngTest, ReportsTheFourFailuresAndLeavesTheOutPointer) {
+  WriteFile("jpeg_inside.png", fixture::Jpeg(8, 8, 1, 2, 3));
+  const std::string png = fixture::Png(fixture::kRgba, 8, 8);
+  WriteFile("cut.png", png.substr(0, png.size() - 20));
+  WriteFile("a.gif", png);
+  IKBg* const sentinel = reinterpret_cast<IKBg*>(0x1234);
+  struct Case {
+    const char* path;
+    const char* message;  // empty: no message at all
+  };
+  const Case cases[] = {
+      {"a.gif", ""},
+      {"a.jpeg", ""},
+      {"missing.png", "ファイルがオープンできません (missing.png)"},
+      {"jpeg_inside.png", "ファイルが異常です CanLoad (80020001)"},
+      {"cut.png", "ロード失敗 Load (80020003)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    debug_.clear();
+    boxes_.clear();
+    IKBg* out = sentinel;
+    EXPECT_EQ(mng_->Load(c.path, &out, 0), E_FAIL);
+    EXPECT_EQ(out, sentinel);
+    const std::string seen = debug_ + (boxes_.empty() ? "" : boxes_[0].text);
+    if (*c.message)
+      EXPECT_NE(seen.find(c.message), std::string::npos) << seen;
+    else
+      EXPECT_EQ(seen, "");
+  }
+  // Streams: data no loader accepts fails quietly; LoadUncached of a missing file too.
+  debug_.clear();
+  boxes_.clear();
+  IKBg* out = sentinel;
+  ref_ptr<IKStream> junk = MemStream("GIF89a.......");
+  EXPECT_EQ(mng_->LoadStream(junk.Get(), &out), E_FAIL);
+  EXPECT_EQ(mng_->LoadUncached("missing.png", &out), E_FAIL);
+  EXPECT_EQ(out, sentinel);
+  EXPECT_EQ(debug_, "");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BgMngTest, RefusesDamagedAndOversizedPictures) {
+  const std::string png = fixture::Png(fixture::kRgba, 16, 16);
+  const std::string bmp = fixture::Bmp(24, 16, 16, false);
+  const std::string jpg = fixture::Jpeg(32, 32, 9, 9, 9);
+  std::string bmpHuge = bmp;
+  bmpHuge.replace(18, 8, std::string("\x00\x40\0\0\x01\x40\0\0", 8));  // 16384 x 16385
+  std::string bmpBigArea = bmp;
+  bmpBigArea.replace(18, 8, std::string("\x00\x40\0\0\x00\x20\0\0", 8));  // 16384 x 8192: 512 MiB
+  std::string bmpOffset = bmp;
+  bmpOffset.replace(10, 4, std::string("\xF0\xFF\xFF\x7F", 4));
+  std::string bmpPalette = fixture::Bmp8(4, 4);
+  bmpPalette.replace(10, 4, std::string("\x36\0\0\0", 4));  // pixels said to start before the palette
+  const std::vector<std::pair<const char*, std::string>> bad = {
+      {"png cut in the header", png.substr(0, 30)},
+      {"png cut in the data", png.substr(0, png.size() / 2)},
+      {"png 16385 wide", fixture::PngHeaderOnly(16385, 1)},
+      {"png over 256 MiB", fixture::PngHeaderOnly(16384, 16384)},
+      {"png zero height", fixture::PngHeaderOnly(4, 0)},
+      {"bmp cut", bmp.substr(0, bmp.size() - 5)},
+      {"bmp side over 16384", bmpHuge},
+      {"bmp over 256 MiB", bmpBigArea},
+      {"bmp offset past the end", bmpOffset},
+      {"bmp 8-bit palette damaged", bmpPalette.substr(0, 70)},
+      {"jpeg cut in the header", jpg.substr(0, 100)},
+  };
+  for (const auto& [what, bytes] : bad) {
+    SCOPED_TRACE(what);
+    IKBg* out = nullptr;
+    ref_ptr<IKStream> s = MemStream(bytes);
+    EXPECT_EQ(mng_->LoadStream(s.Get(), &out), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+  }
+  // A JPEG cut in its data decodes what is there (libjpeg pads it) at the declared size.
+  IKBg* out = nullptr;
+  ref_ptr<IKStream> s = MemStream(jpg.substr(0, jpg.size() - 40));
+  if (mng_->LoadStream(s.Get(), &out) == S_OK) {
+    std::int32_t w = 0, h = 0;
+    out->GetSize(&w, &h);
+    EXPECT_EQ(w * 1000 + h, 32032);
+    out->Release();
+  }
+}
+
+class LyrTest : public BgMngTest {
+ protected:
+  // kivo-lyr make in the test folder; the tool's exit code.
+  int Make(const std::string& description, const std::string& out, std::string* text = nullptr) {
+    WriteFile("in.png", fixture::Png(fixture::kRgba, 120, 40));
+    WriteFile("desc.txt", description);
+    int code = 0;
+    const std::string o = RunIn(dir_.path(), "'" KIVO_LYR_TOOL "' make in.png desc.txt '" + out + "'", &code);
+    if (text) *text = o;
+    return code;
+  }
+};
+
+const char* const kTitleDescription =
+    "# title screen\n"
+    "cells 40 40 3\n"
+    "layer %btn 0 10 20 30 35\n"
+    "layer %btn 1 1 2 3 4\n"
+    "option %zoom 0 \"true;false\"\n";
+
+void ExpectTitleInfo(IKBg* bg) {
+  std::int32_t w = 0, h = 0;
+  bg->GetSize(&w, &h);
+  EXPECT_EQ(w, 120);
+  EXPECT_EQ(h, 40);
+  EXPECT_EQ(bg->GetAlphaMode(), 1);
+  IKCDBNode* info = bg->GetInfoNode();
+  ASSERT_NE(info, nullptr);
+  auto* lw = static_cast<IKCDBDataLong*>(info->GetData("LyrInfo/width"));
+  auto* ln = static_cast<IKCDBDataLong*>(info->GetData("LyrInfo/num"));
+  auto* rect = static_cast<IKCDBDataLongArray*>(info->GetData("LayerInfo/%btn/0/rect"));
+  auto* option = static_cast<IKCDBDataString*>(info->GetData("LayerInfo/%zoom/0/option"));
+  ASSERT_TRUE(lw && ln && rect && option);
+  EXPECT_EQ(lw->Get(), 40);
+  EXPECT_EQ(ln->Get(), 3);
+  EXPECT_EQ(rect->GetCount(), 4);
+  EXPECT_EQ((std::vector<int>{rect->Get(0), rect->Get(1), rect->Get(2), rect->Get(3)}), (std::vector<int>{10, 20, 30, 35}));
+  EXPECT_STREQ(option->Get(), "true;false");
+  EXPECT_EQ(Pixels(bg)[1], fixture::Colour(1, 0));
+}
+
+TEST_F(LyrTest, LoadsThroughThePicAliasFromAFolderAndAnArchive) {
+  fs::create_directories("data/pic/parts/title");
+  ASSERT_EQ(Make(kTitleDescription, "data/pic/parts/title/title.lyr"), 0);
+  GetStreamMng()->SetAlias("pic", "data/pic");
+  ref_ptr<IKBg> bg = Load("pic/parts/title/title.lyr");
+  ASSERT_TRUE(bg.IsValid());
+  ExpectTitleInfo(bg.Get());
+  EXPECT_EQ(Load("pic/parts/title/title.lyr").Get(), bg.Get());
+  // The same picture packed by kivo-arc and reached through the alias.
+  int code = 0;
+  RunIn(dir_.path(), "'" KIVO_ARC_TOOL "' pack data/pic data/pic.arc", &code);
+  ASSERT_EQ(code, 0);
+  fs::remove_all("data/pic");
+  ASSERT_EQ(GetInterfaceMng()->LoadModule(KIVO_MODULE_DIR "/secure.dll"), S_OK);
+  GetStreamMng()->SetAlias("pic", "data/pic.arc");
+  mng_->SetBaseDirectory("");
+  // The game asks in lower case; a 2.1 archive holds its names upper-cased.
+  ref_ptr<IKBg> packed = Load("pic/parts/title/title.lyr");
+  ASSERT_TRUE(packed.IsValid());
+  ExpectTitleInfo(packed.Get());
+}
+
+TEST_F(LyrTest, ToolRemakesDumpsAndRefusesBadDescriptions) {
+  ASSERT_EQ(Make(kTitleDescription, "t.lyr"), 0);
+  // Made again over itself: one tree chunk, the new one.
+  ASSERT_EQ(Make("layer %text 0 1 1 5 5\n", "t.lyr"), 0);
+  std::ifstream f(dir_.path() / "t.lyr", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find(lyr::kInfoChunk), bytes.rfind(lyr::kInfoChunk));
+  int code = 0;
+  const std::string dump = RunIn(dir_.path(), "'" KIVO_LYR_TOOL "' dump t.lyr", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(dump.find("picture 120 x 40"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("%text"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("%btn"), std::string::npos) << dump;
+  // A ".lyr" is a PNG: the plain loader reads it, probing prefers the layered loader.
+  ref_ptr<IKStream> s = MemStream("ab" + bytes, 2);
+  IKBg* out = nullptr;
+  ASSERT_EQ(mng_->LoadStream(s.Get(), &out), S_OK);
+  EXPECT_NE(out->GetInfoNode(), nullptr);
+  out->Release();
+  // A damaged tree chunk fails the layered loader.
+  std::string damaged = bytes;
+  damaged[bytes.find(lyr::kInfoChunk) + 8] ^= 0x55;
+  WriteFile("bad.lyr", damaged);
+  HRESULT r = S_OK;
+  EXPECT_FALSE(Load("bad.lyr", &r).IsValid());
+  EXPECT_EQ(r, E_FAIL);
+
+  const char* const badDescriptions[] = {
+      "cells 50 40 3\n",              // wider than the picture
+      "layer %a 1 0 0 1 1\n",         // instance 0 missing
+      "layer %a 0 0 0 1\n",           // three corners
+      "option %a 0 \"open\n",         // unclosed quote
+      "frame 1 2\n",                  // unknown statement
+  };
+  for (const char* d : badDescriptions) {
+    SCOPED_TRACE(d);
+    std::string text;
+    EXPECT_EQ(Make(d, "t.lyr", &text) != 0, true);
+    EXPECT_EQ(text.rfind("kivo-lyr: desc.txt: ", 0), 0u) << text;
+  }
+  EXPECT_NE(RunIn(dir_.path(), "'" KIVO_LYR_TOOL "' dump in.png", &code).find("no layer tree"), std::string::npos);
+  EXPECT_NE(code, 0);
+}
+
+}  // namespace
