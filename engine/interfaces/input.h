@@ -1,6 +1,13 @@
 #pragma once
 // The keyboard (logical keys over bound virtual keys) and the mouse, both read once per frame.
-// Operations are in table order.
+//
+// Contract
+// - Main thread only. Each object latches its state in Update, once a frame (the mouse's first:
+//   the keyboard reads the mouse's buttons and wheel); every query answers what the last Update
+//   latched. Setters and key map edits act at once and answer S_OK; a new binding or timing is
+//   first read by the next Update.
+// - Both are named instances (the keyboard reads the mouse and its time source through them).
+//   A mouse made while a root job is published adds its cursor-hiding job to that tree.
 #include <cstdint>
 
 #include "engine/interfaces/unknown.h"
@@ -42,39 +49,46 @@ enum : std::int32_t {
 };
 
 struct IKInput : IUnknown {
-  virtual HRESULT Attach(IKWindow* window) = 0;  // the keyboard needs no window
+  virtual HRESULT Attach(IKWindow* window) = 0;  // the keyboard needs no window: ignored
+  // Key map editing. A logical key's entry is made by SetKeyRepeat or AddKeyBinding when missing;
+  // a binding is appended (a virtual key bound twice is still read once a frame). Only virtual
+  // keys 0-255 that a game may poll (keys, buttons, the wheel) ever read as down.
   virtual HRESULT ClearKeyMap() = 0;
   virtual HRESULT RemoveKey(std::int32_t key) = 0;
   // Adds the default map without removing anything first.
   virtual HRESULT ResetKeyMap() = 0;
+  // repeat 1: the key auto-repeats (KIVO_KEYSTATE_TRIGGER) after the delay, at the interval.
   virtual HRESULT SetKeyRepeat(std::int32_t key, std::int32_t repeat) = 0;
   virtual HRESULT AddKeyBinding(std::int32_t key, std::int32_t vk) = 0;
   virtual HRESULT SetRepeatTiming(std::int32_t delayMs, std::int32_t intervalMs) = 0;
   // The queries answer 0 / false for a key without an entry and while suspended.
   virtual std::int32_t GetKeyState(std::int32_t key) = 0;
   virtual bool IsKeyTriggered(std::int32_t key) = 0;
-  virtual std::int32_t GetKeyHoldTime(std::int32_t key) = 0;
-  virtual bool IsAnyKeyPressed() = 0;
-  virtual bool IsAnyKeyActive() = 0;
-  // Overwrites the flags of an existing entry for the rest of the frame (consumes a key).
+  virtual std::int32_t GetKeyHoldTime(std::int32_t key) = 0;  // ms since the press while down
+  virtual bool IsAnyKeyPressed() = 0;  // some key went down in the last Update
+  virtual bool IsAnyKeyActive() = 0;   // some key was down or released in it
+  // Overwrites the flags of an existing entry for the rest of the frame (consumes a key);
+  // nothing for a key without an entry.
   virtual HRESULT SetKeyState(std::int32_t key, std::int32_t state) = 0;
-  // Client coordinates taken at the last Update; two ints.
+  // Client coordinates taken from the mouse at the last Update; two ints, lent.
   virtual const std::int32_t* GetMousePos() = 0;
   virtual bool HasMouseMoved() = 0;
-  // Every query answers 0 / false until the next Update.
+  // Every key query answers 0 / false until the next Update.
   virtual void Suspend() = 0;
   virtual bool IsSuspended() = 0;
-  // The per-frame poll; active is 1 while the application is in the foreground. Runs after the
-  // mouse's Update, whose latched buttons and wheel it reads.
+  // The per-frame poll, timed by the input time source's counter; active is 1 while the
+  // application is in the foreground. No key reads as down while inactive and for 200 ms after.
   virtual void Update(std::int32_t active) = 0;
   virtual ~IKInput() = default;
 };
 
 struct IKMouse : IUnknown {
-  // With a window, the mouse listens to its messages; null lets go of it.
+  // With a window (a reference held), the mouse listens to its button and wheel messages through
+  // a callback and reads positions in its client area; null lets go of it. S_OK.
   virtual HRESULT Attach(IKWindow* window) = 0;
-  // Takes ownership of the handle and deletes the one held before.
+  // Takes ownership of the handle and deletes the one held before (and its own at the end). True.
   virtual bool SetCursorBitmap(HBITMAP bitmap) = 0;
+  // A flag kept for the game (1 at start); the mouse does not read it.
   virtual void SetFlag(std::uint8_t flag) = 0;
   virtual std::uint8_t GetSecondFlag() = 0;  // always 0
   virtual std::uint8_t GetFlag() = 0;
@@ -87,14 +101,16 @@ struct IKMouse : IUnknown {
   virtual std::int32_t GetButton(std::int32_t button) = 0;
   // Sum of the wheel deltas since the previous frame (120 a notch, positive away from the user).
   virtual std::int32_t GetWheel() = 0;
-  // Client coordinates; two ints, (0, 0) without a window.
+  // Client coordinates of the last Update's position; two ints, lent, (0, 0) without a window.
   virtual const std::int32_t* GetPos() = 0;
-  virtual bool HasMoved() = 0;
+  virtual bool HasMoved() = 0;  // moved by the user in the last Update
   // The next Update reports a move.
   virtual void ForceMoved() = 0;
-  // Milliseconds without movement before the cursor hides; 0 never hides.
+  // Milliseconds without movement before the cursor blinks twice and hides; 0 never hides.
+  // A new delay, and ResetIdle, restart the idle time.
   virtual void SetHideDelay(std::int32_t ms) = 0;
   virtual void ResetIdle() = 0;
+  // Latches the buttons and wheel gathered since the last Update and polls the position.
   virtual void Update(std::int32_t active) = 0;  // active is ignored
   virtual ~IKMouse() = default;
 };
