@@ -1,6 +1,21 @@
 #pragma once
 // The object model shared by the program and every module: GUIDs, result codes and the three
 // reference-counting operations that begin every engine interface.
+//
+// Binary layout: the order of the virtual functions of every interface under engine/interfaces/
+// (destructors included, where declared) is the table that modules are built against. New
+// operations may only be appended at the end; nothing is reordered, removed or changed in type.
+// An operation "kept for the slot order" holds its place and does nothing useful.
+//
+// Words the interface headers use:
+// - "with a reference added" / "handed out": the caller owns one reference and releases it.
+// - "lent": no reference; valid while its owner keeps it, never released by the caller.
+// - "held": the callee adds a reference of its own and keeps it until replaced or released.
+// - "now" / "queued": whether an operation acts before it returns or at a later, named point.
+// - Results: S_OK or another non-negative code for success, a negative code for failure; an out
+//   pointer is written only on success unless a header says otherwise. Operations without an
+//   HRESULT answer false, 0 or null for failure or absence. Unless a header says otherwise,
+//   operations are for the main thread.
 #include <cstdint>
 
 using HRESULT = std::int32_t;
