@@ -1,5 +1,8 @@
 #pragma once
 // IKBgLoader: one picture form of the outside module "loader", created by class id for each load.
+// Main thread only; both operations act now on the caller's stream (lent for the call) and answer
+// a failure without showing anything. A decoded picture is checked against the size limits
+// before its pixels are allocated.
 #include <cstdint>
 
 #include "engine/interfaces/bg.h"
@@ -7,13 +10,15 @@
 #include "engine/interfaces/unknown.h"
 
 struct IKBgLoader : IUnknown {
-  // 0 or more when the data from the stream's position on is in this loader's form. The stream
-  // is left where it was, so that several loaders can be asked in turn.
+  // 0 or more when the data from the stream's position on is in this loader's form, else
+  // KIVO_E_PICTURE_FORM (E_FAIL for null). The stream is left where it was, so that several
+  // loaders can be asked in turn.
   virtual HRESULT CanLoad(IKStream* stream) = 0;
   // Kept for the slot order; the image manager never calls it.
   virtual HRESULT Reserved() = 0;
-  // Decodes the picture starting at the stream's position. On success *out holds a new image
-  // with one reference for the caller; on failure (negative) *out is left as it was.
+  // Decodes the picture starting at the stream's position; flags are not read. On success *out
+  // holds a new heap image with one reference for the caller (a ".lyr" picture also carries its
+  // "info" block); on failure (negative, E_FAIL for null arguments) *out is left as it was.
   virtual HRESULT Load(IKStream* stream, IKBg** out, std::int32_t flags) = 0;
   virtual ~IKBgLoader() = default;
 };
