@@ -10,7 +10,8 @@
 // - A tree is running when its root job is set (GetRoot not null). In a running tree AddChild and
 //   Detach only queue tasks; the parent applies them in its ProcessTasks, which the root job calls
 //   for every job once a frame in pre-order (a job's own queue before its children are walked).
-//   Outside a running tree every edit is applied before the call returns and no hook runs.
+//   Outside a running tree no hook runs: AddChild is applied before it returns, and a Detach at
+//   the parent's next ProcessTasks.
 // - A child that is not resident and that nothing but its parent's entry holds is an orphan: the
 //   parent's next ProcessTasks removes it as if it had been detached.
 // - When a subtree joins a running tree its jobs get their root and then OnAttach, parents first.
@@ -122,8 +123,9 @@ struct IKJob : IUnknown {
   virtual HRESULT OnDetach() = 0;
   virtual HRESULT ThreadBody() = 0;
   // The tree's own edit queue (AddChild and Detach use it). The job gets a reference for each
-  // queued task. A removal meeting a queued addition of the same job cancels it and frees the
-  // job. E_FAIL for a null job; a type outside 1-6 is reported with a box and answers S_OK.
+  // queued task. A removal meeting a queued addition of the same job cancels it and leaves the
+  // job free (no parent). E_FAIL for a null job; a type outside 1-6 is reported with a box and
+  // answers S_OK.
   virtual HRESULT PostTask(std::int32_t type, IKJob* job, std::int32_t priority) = 0;
   // In a running tree calls Update first. Then removes the children whose removal is queued and
   // the orphans, and adds the queued additions in the order they came (attaching their subtrees
@@ -157,6 +159,7 @@ struct IKRootJob : IKJob {
   virtual HRESULT SetDrawTarget(const std::int32_t* size) = 0;
   virtual const std::int32_t* GetTargetSize() = 0;  // the target's two ints; null without one
   // The target of the frame's last layer (an effector's own while one is open), else the root's.
+  // A layer's target stays held until the end of the frame after the one that last used it.
   virtual IKDrawTarget* GetDrawTarget() = 0;
   // What changed in this frame and the one before: the areas the window must copy.
   virtual IKMultiRects* GetPresentRects() = 0;
