@@ -6,8 +6,8 @@
 //   the keyboard reads the mouse's buttons and wheel); every query answers what the last Update
 //   latched. Setters and key map edits act at once and answer S_OK; a new binding or timing is
 //   first read by the next Update.
-// - Both are named instances (the keyboard reads the mouse and its time source through them).
-//   A mouse made while a root job is published adds its cursor-hiding job to that tree.
+// - The keyboard finds the mouse and its time source (a counter) as named instances. A mouse made
+//   while a root job is published adds its cursor-hiding job to that tree.
 #include <cstdint>
 
 #include "engine/interfaces/unknown.h"

@@ -12,8 +12,9 @@
 //   frame draws into the effector's layer target. Before the layer's rectangles it calls
 //   PrepareLayer, after the layer is drawn FinishLayer.
 // - The effector's own record never reports a change (UpdateDrawState answers false): its layer's
-//   dirty rectangles come from PrepareLayer alone. Its Update passes the plug-in's Update, and a
-//   false answer detaches the effector in that frame.
+//   dirty rectangles come from PrepareLayer alone. Every frame its Update calls the plug-in's
+//   Update with the parent target's image, with or without the own layer; a false answer
+//   detaches the effector in that frame.
 #include <cstdint>
 
 #include "engine/interfaces/sprite.h"
