@@ -10,6 +10,9 @@ namespace plat {
 void RealSize(const Window* w, int* width, int* height) {
   *width = w->clientW;
   *height = w->clientH;
+  // What the renderer draws into is what the screen shows; SDL's window size can run ahead of it
+  // (a full-screen request no window manager carried out).
+  if (w->renderer && SDL_GetRendererOutputSize(w->renderer, width, height) == 0 && *width > 0 && *height > 0) return;
   if (w->sdl) SDL_GetWindowSize(w->sdl, width, height);
   if (*width <= 0 || *height <= 0) {
     *width = w->clientW;
