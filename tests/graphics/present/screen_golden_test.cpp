@@ -60,10 +60,10 @@ class ScreenGoldenTest : public ScreenTest {
     IKCDBDataLongArray* rect = info->GetOrCreateLongArray("LayerInfo/%face/0/rect");
     const int r[4] = {20, 10, 90, 60};
     for (int i = 0; i < 4; ++i) rect->Set(r[i], i);
-    IKBuffer* raw = nullptr;
-    info->SaveToBuffer(&raw);
-    ref_ptr<IKBuffer> block(raw);  // the reference SaveToBuffer handed over
-    EXPECT_EQ(strip->SetData("info", block.Get()), S_OK);
+    IKBuffer* block = nullptr;
+    info->SaveToBuffer(&block);
+    EXPECT_EQ(strip->SetData("info", block), S_OK);
+    if (block) block->Release();  // the reference SaveToBuffer handed over
     EXPECT_NE(strip->GetInfoNode(), nullptr);
     return strip;
   }
