@@ -145,6 +145,53 @@ TEST_F(ButtonTest, UnknownTypeIsReportedOnceAndNeverChanges) {
   EXPECT_EQ(boxes_[0].text, "ボタンタイプが異常");
 }
 
+// Records the hooks a game's button overrides.
+class HookButton final : public KivoUIButton {
+ public:
+  HookButton() : KivoUIButton(kToggle, true) {}
+  HRESULT OnFocusEnter() override { return Log("enter"); }
+  HRESULT OnFocusLeave() override { return Log("leave"); }
+  HRESULT OnPress() override { return Log("press"); }
+  HRESULT OnRelease(bool cancelled) override { return Log(cancelled ? "cancel" : "release"); }
+  HRESULT OnChanged() override { return Log(IsOn() ? "changed:on" : "changed:off"); }
+  HRESULT UpdateAppearance() override {
+    ++appearances;
+    return S_OK;
+  }
+  HRESULT Log(const char* what) {
+    log += log.empty() ? what : std::string(" ") + what;
+    return S_OK;
+  }
+  std::string log;
+  int appearances = 0;
+};
+
+TEST_F(ButtonTest, HooksRunInStepAndDetachingLetsGoOfTheLock) {
+  ref_ptr<HookButton> b(new HookButton());
+  b->SetPosition(100, 100, 0);
+  b->SetSize(50, 30);
+  root_->AddChild(b.Get(), 0);
+  Step({kOver});
+  Step({ButtonDown()});
+  Step({ButtonUp()});
+  Step({ButtonDown()});
+  Step({kOff, ButtonUp()});
+  Step({MoveTo(301, 300)});  // without navigation links the focus goes with the pointer
+  EXPECT_EQ(b->log, "enter press release changed:on press cancel leave");
+  EXPECT_EQ(b->appearances, 6);
+
+  b->SetOn(false);  // a toggle reports turning off too
+  EXPECT_EQ(b->log, "enter press release changed:on press cancel leave changed:off");
+
+  Step({kOver});
+  Step({ButtonDown()});
+  ASSERT_EQ(root_->GetFocusLock(), static_cast<IKJob*>(b.Get()));
+  b->Detach();
+  Step();
+  EXPECT_EQ(root_->GetFocusLock(), nullptr);
+  EXPECT_EQ(root_->GetFocus(), nullptr);
+}
+
 class BasicButtonTest : public ButtonTest {};
 
 TEST_F(BasicButtonTest, PartsShowValueWithDisableOverFocus) {

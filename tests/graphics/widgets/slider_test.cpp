@@ -21,11 +21,11 @@ std::string NamesOf(IKSpriteParts* parts) {
 class SliderTest : public FrameScriptTest {
  protected:
   // At (100, 200): a 200 x 20 bar and a 20 x 20 knob, so the knob's x is 18 per unit of 0-10.
-  void Make(std::int32_t min = 0, std::int32_t max = 10, std::int32_t step = 1) {
+  void Make(std::int32_t min = 0, std::int32_t max = 10, std::int32_t step = 1, std::int32_t knobWidth = 20) {
     bar_ = ref_ptr<KivoSpriteParts>(new KivoSpriteParts());
     bar_->SetSize(200, 20);
     knob_ = ref_ptr<KivoSpriteParts>(new KivoSpriteParts());
-    knob_->SetSize(20, 20);
+    knob_->SetSize(knobWidth, 20);
     slider_ = ref_ptr<KivoBasicSlider>(new KivoBasicSlider(bar_.Get(), knob_.Get(), true));
     slider_->SetRangeX(min, max, step);
     slider_->SetPosition(100, 200, 0);
@@ -167,6 +167,65 @@ TEST_F(SliderTest, EmptyRangeKeepsTheKnobAtTheStart) {
        {{}, 0x100, "v=5 x=0 focus|on/focus|off"}});
 }
 
+TEST_F(SliderTest, OddKnobCentresOnItsIntegerHalf) {
+  Make(0, 10, 1, 21);
+  slider_->SetRangeXFloat(0, 179, 0);  // one unit per pixel of the 179-pixel span
+  Step();
+  Run({{{MoveTo(200, 205)}, 0x1100}, {{ButtonDown()}, 0x111}, {{MoveTo(201, 205)}, 0x10121}});
+  EXPECT_FLOAT_EQ(slider_->GetValueX(), 91.0f);  // 101 - 21 / 2, not 101 - 10.5
+}
+
+// Records the hooks a game's slider overrides.
+class HookSlider final : public KivoBasicSlider {
+ public:
+  HookSlider() : KivoBasicSlider(nullptr, nullptr, false) {}
+  HRESULT OnValueChanged() override { return Log("changed"); }
+  HRESULT OnFocusEnter() override { return Log("enter"); }
+  HRESULT OnFocusLeave() override { return Log("leave"); }
+  HRESULT OnDragBegin() override { return Log("begin"); }
+  HRESULT OnDragCommit() override { return Log("commit"); }
+  HRESULT OnDragCancel() override { return Log("cancel"); }
+  HRESULT Log(const char* what) {
+    log += log.empty() ? what : std::string(" ") + what;
+    return S_OK;
+  }
+  std::string log;
+};
+
+TEST_F(SliderTest, HooksFollowTheStatusAndDetachingRestoresADrag) {
+  ref_ptr<HookSlider> s(new HookSlider());
+  s->SetSize(200, 20);
+  s->SetRangeX(0, 10, 1);
+  NavigationLinks nav;
+  s->SetNavigation(&nav);
+  root_->AddChild(s.Get(), 0);
+  Step();
+  s->SetFocus();
+  Step({KeyDown(VK_RETURN)});
+  Step({KeyUp(VK_RETURN), KeyDown(VK_RIGHT)});
+  Step({KeyUp(VK_RIGHT), KeyDown(VK_RETURN)});
+  EXPECT_EQ(s->log, "enter begin changed commit");
+  EXPECT_FLOAT_EQ(s->GetValueX(), 1.0f);
+
+  s->log.clear();
+  Step({KeyUp(VK_RETURN)});
+  Step({KeyDown(VK_RETURN)});
+  Step({KeyUp(VK_RETURN), KeyDown(VK_RIGHT)});
+  Step({KeyUp(VK_RIGHT), KeyDown(VK_ESCAPE)});
+  Step({KeyUp(VK_ESCAPE), MoveTo(500, 500)});
+  EXPECT_EQ(s->log, "begin changed changed cancel");
+  EXPECT_FLOAT_EQ(s->GetValueX(), 1.0f);
+
+  // Taken out of the tree in the middle of a drag: the drag is undone and the lock let go.
+  Step({KeyDown(VK_RETURN)});
+  Step({KeyUp(VK_RETURN), KeyDown(VK_RIGHT)});
+  ASSERT_FLOAT_EQ(s->GetValueX(), 2.0f);
+  s->Detach();
+  Step({KeyUp(VK_RIGHT)});
+  EXPECT_EQ(root_->GetFocusLock(), nullptr);
+  EXPECT_FLOAT_EQ(s->GetValueX(), 1.0f);
+}
+
 TEST_F(SliderTest, BarFixesTheSizeElseSizeSetsTheTrack) {
   Make();
   slider_->SetSize(50, 50);
@@ -180,6 +239,17 @@ TEST_F(SliderTest, BarFixesTheSizeElseSizeSetsTheTrack) {
   root_->AddChild(bare.Get(), 0);
   Step();
   EXPECT_EQ(bare->GetKnobPosition()[0], 100.0f);  // the 1 x 1 stand-in knob at the track's end
+
+  // A 20-pixel knob in a 25-pixel track at the middle: 2.5 pixels in, taken as 3.
+  ref_ptr<KivoSpriteParts> knob(new KivoSpriteParts());
+  knob->SetSize(20, 20);
+  ref_ptr<KivoBasicSlider> narrow(new KivoBasicSlider(nullptr, knob.Get(), false));
+  narrow->SetSize(25, 20);
+  narrow->SetRangeX(0, 10, 1);
+  narrow->SetValueX(5);
+  root_->AddChild(narrow.Get(), 0);
+  Step();
+  EXPECT_EQ(narrow->GetKnobPosition()[0], 3.0f);
 }
 
 }  // namespace
