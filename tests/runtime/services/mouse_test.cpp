@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/runtime/services/window.h"
-#include "tests/runtime/services/input_fixture.h"
+#include "tests/support/input_fixture.h"
 
 using namespace plat;
 

@@ -1,6 +1,7 @@
 #pragma once
 // A main window with the mouse attached and the keyboard beside it, the base counter on the fake
-// clock, and a frame step in the application's order: pump, counter, mouse, keyboard.
+// clock, and the one frame step of the tests, in the application's order: pump, counter, mouse,
+// keyboard, then the root job's frame when a test has given one.
 #include <gtest/gtest.h>
 
 #include "engine/interfaces/ids.h"
@@ -48,13 +49,15 @@ class InputTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  // One frame, ms after the previous one.
+  // One frame, ms after the previous one. The pump comes first: in the application it ends the
+  // frame before, and it is what delivers the events this frame reads.
   void Frame(std::uint32_t ms = 16, std::int32_t active = 1) {
     Pump();
     plat::AdvanceFakeTimeMs(ms);
     counter_->Update();
     mouse_->Update(1);
     input_->Update(active);
+    if (frameRoot_) frameRoot_->RunFrame();
   }
 
   KivoMouse* Mouse() { return static_cast<KivoMouse*>(mouse_.Get()); }
@@ -71,4 +74,5 @@ class InputTest : public WindowTest {
   ref_ptr<IKWindow> window_;
   ref_ptr<IKMouse> mouse_;
   ref_ptr<IKInput> input_;
+  IKRootJob* frameRoot_ = nullptr;  // lent; run by Frame when set
 };
