@@ -142,6 +142,14 @@ bool Breaks(const char* s, bool isName) {
   return false;
 }
 
+// A section name ending in a lone lead byte would pair that byte with the closing ']' when read
+// back: the section could never be found again and every write would append another one.
+bool EndsInLeadByte(const char* s) {
+  const char* last = nullptr;
+  for (const char* p = s; *p; p = sjis::Next(p)) last = p;
+  return last && sjis::CharLen(last) == 1 && sjis::IsLead(static_cast<unsigned char>(*last));
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -194,7 +202,7 @@ std::string GetProfileString(const char* section, const char* key, const char* d
 
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
   if (!section || !key || !value || !path || !*section || !*key) return false;
-  if (Breaks(section, true) || Breaks(key, true) || Breaks(value, false)) return false;
+  if (Breaks(section, true) || Breaks(key, true) || Breaks(value, false) || EndsInLeadByte(section)) return false;
   const std::string native = IniPath(path);
   std::string data;
   const ReadResult r = ReadWhole(native, &data);

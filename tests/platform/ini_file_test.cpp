@@ -96,6 +96,19 @@ TEST_F(IniFileTest, RefusesTextThatWouldBreakLines) {
   EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\n");
 }
 
+// The reader pairs a final lead byte with the closing ']': such a section could never be found again,
+// and each later write would append one more copy of it.
+TEST_F(IniFileTest, RefusesSectionNameEndingInALeadByte) {
+  WriteWholeFile(file_, "[a]\nx=1\n");
+  for (const char* section : {"a\x81", "\x83\x41\xE0", "\xFC"}) {
+    EXPECT_FALSE(plat::WriteProfileString(section, "k", "1", file_.c_str())) << section;
+  }
+  EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\n");
+  // A whole double-byte character at the end is fine and reads back.
+  ASSERT_TRUE(plat::WriteProfileString("a\x83\x5D", "k", "1", file_.c_str()));
+  EXPECT_EQ(Get("a\x83\x5D", "k"), "1");
+}
+
 // A write that cannot finish (here the file-size limit stops it mid-way, as a full disk or a
 // crash would) leaves the old file whole and no temporary file behind.
 TEST_F(IniFileTest, InterruptedWriteLeavesOldFileWhole) {
