@@ -13,7 +13,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
 fi
 cmake/install-deps.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KIVO_HEADLESS=1
-build=build/fuzz
+build=$PWD/build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_FUZZ=ON >/dev/null
 
 targets=("$@")
@@ -37,9 +37,10 @@ run_one() {
   mkdir -p "$dir/corpus" "$dir/findings"
   local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$dir/findings/")
-  [ -f "fuzz/dict/$t.dict" ] && args+=(-dict="fuzz/dict/$t.dict")
+  [ -f "fuzz/dict/$t.dict" ] && args+=(-dict="$PWD/fuzz/dict/$t.dict")
+  # Absolute paths: a harness may change the working folder.
   local dirs=("$dir/corpus" "$build/fuzz/corpus/$t")
-  [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
+  [ -d "fuzz/regressions/$t" ] && dirs+=("$PWD/fuzz/regressions/$t")
   "$build/bin/${t}_fuzz" "${args[@]}" "${dirs[@]}" >"$dir/log" 2>&1 || true
 }
 echo "== fuzzing ${targets[*]} for ${seconds} s each =="
@@ -54,9 +55,10 @@ status=0
 printf '%-16s %12s %10s %8s  %s\n' harness executions exec/s cov findings
 for t in "${targets[@]}"; do
   dir=$runs/$t
+  [ -f "$dir/log" ] || touch "$dir/log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2)
+  cov=$(grep -o 'cov: [0-9]*' "$dir/log" | tail -1 | cut -d' ' -f2 || true)
   mapfile -t found < <(find "$dir/findings" -type f | sort)
   printf '%-16s %12s %10s %8s  %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${#found[@]}"
   if [ ${#found[@]} -gt 0 ] || [ -z "$execs" ]; then

@@ -34,8 +34,10 @@ bool RunFile(const fs::path& path) {
 int main(int argc, char** argv) {
   int files = 0;
   bool ok = true;
-  for (int i = 1; i < argc; ++i) {
-    const fs::path arg(argv[i]);
+  // Made absolute first: a harness may change the working folder.
+  std::vector<fs::path> args;
+  for (int i = 1; i < argc; ++i) args.push_back(fs::absolute(argv[i]));
+  for (const fs::path& arg : args) {
     std::error_code ec;
     if (fs::is_directory(arg, ec)) {
       std::vector<fs::path> paths;
