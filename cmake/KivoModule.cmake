@@ -14,9 +14,9 @@ function(kivo_add_module target)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN/..;$ORIGIN"
     LINK_DEPENDS ${KIVO_MODULE_VERSION_SCRIPT})
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   target_link_options(${target} PRIVATE -Wl,--version-script=${KIVO_MODULE_VERSION_SCRIPT})
-  if(NOT KIVO_SANITIZE)
+  if(NOT KIVO_SANITIZE AND NOT KIVO_FUZZ)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   target_link_libraries(${target} PRIVATE kivo_core kivo_platform ${M_LIBS})

@@ -18,7 +18,9 @@ PLAT_API std::string GetProfileString(const char* section, const char* key, cons
 
 // Rewrites the first occurrence of the key, or adds it at the end of its section, or adds the
 // section at the end of the file; creates the file. False when the file cannot be read or
-// written, or when a name or value would break the file's lines.
+// written, when a name or value would break the file's lines, or when the section name ends in a
+// lone Shift-JIS lead byte (it would join the closing "]" and never read back) or the key begins
+// with ";" (it would be written as a comment).
 PLAT_API bool WriteProfileString(const char* section, const char* key, const char* value, const char* path);
 
 // Where a configuration file of this bare name is: beside the program, else in the current folder

@@ -291,7 +291,14 @@ HRESULT KivoLZSS::DecodeBuffer(const void* src, std::uint32_t m, std::uint8_t** 
     return E_FAIL;
   }
   const DecodeResult res = DecodeCore(static_cast<const std::uint8_t*>(src), m, *out, *plainLength);
-  if (res.end == End::InsideMatch) return E_FAIL;
+  if (res.end == End::InsideMatch) {
+    // Like EncodeBuffer: an array made here is not handed back on failure.
+    if (allocate) {
+      delete[] *out;
+      *out = nullptr;
+    }
+    return E_FAIL;
+  }
   if (res.end != End::AfterFlag) *plainLength = res.produced;
   return S_OK;
 }

@@ -40,7 +40,8 @@ class KivoLZSS final : public KivoObject {
   // Decodes until the packed bytes end or *plainLength bytes are made; *plainLength receives the
   // count made (unchanged when the data ends right after a flag byte). With allocate, a length of
   // 0 is first found by UnpackedSize. E_FAIL for m 0, for length 0 without allocate, for data
-  // ending inside a match, or for a length beyond what m packed bytes can give.
+  // ending inside a match, or for a length beyond what m packed bytes can give. On failure an
+  // array it allocated is freed and *out cleared.
   HRESULT DecodeBuffer(const void* src, std::uint32_t m, std::uint8_t** out, std::uint32_t* plainLength, bool allocate);
 
   // The packed form of n bytes in a new buffer (empty pointer when no buffer can be made).

@@ -135,12 +135,27 @@ std::string Unquote(std::string_view v) {
 }
 
 bool Breaks(const char* s, bool isName) {
+  // The reader finds line ends and '=' by byte: refused as bytes, also where a lead byte precedes.
+  for (const char* p = s; *p; ++p) {
+    if (*p == '\r' || *p == '\n' || (isName && *p == '=')) return true;
+  }
   for (const char* p = s; *p; p = sjis::Next(p)) {
-    if (*p == '\r' || *p == '\n') return true;
-    if (isName && sjis::CharLen(p) == 1 && (*p == '=' || *p == '[' || *p == ']')) return true;
+    if (isName && sjis::CharLen(p) == 1 && (*p == '[' || *p == ']')) return true;
   }
   return false;
 }
+
+// A section name ending in a lone lead byte would pair that byte with the closing ']' when read
+// back: the section could never be found again and every write would append another one.
+bool EndsInLeadByte(const char* s) {
+  const char* last = nullptr;
+  for (const char* p = s; *p; p = sjis::Next(p)) last = p;
+  return last && sjis::CharLen(last) == 1 && sjis::IsLead(static_cast<unsigned char>(*last));
+}
+
+// A key whose first non-blank character is ';' would be written as a comment line: it would never
+// read back, and every write would append another copy.
+bool ReadsAsComment(const char* key) { return Trim(key).substr(0, 1) == ";"; }
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -194,7 +209,9 @@ std::string GetProfileString(const char* section, const char* key, const char* d
 
 bool WriteProfileString(const char* section, const char* key, const char* value, const char* path) {
   if (!section || !key || !value || !path || !*section || !*key) return false;
-  if (Breaks(section, true) || Breaks(key, true) || Breaks(value, false)) return false;
+  if (Breaks(section, true) || Breaks(key, true) || Breaks(value, false) || EndsInLeadByte(section) ||
+      ReadsAsComment(key))
+    return false;
   const std::string native = IniPath(path);
   std::string data;
   const ReadResult r = ReadWhole(native, &data);

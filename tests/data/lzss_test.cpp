@@ -133,6 +133,20 @@ TEST(LzssTest, DecodersOnShortAndCutData) {
   EXPECT_EQ(coder->DecodeBuffer(zeros20.data(), 5, &out, &length, false), E_FAIL);
 }
 
+// A caller that frees only on success must not leak: a failed allocating decode hands nothing back.
+TEST(LzssTest, DecodeBufferHandsBackNothingWhenDataEndsInsideAMatch) {
+  auto coder = std::make_unique<KivoLZSS>();
+  const Bytes cut = {0x0F, 'a', 'b', 'c', 'd', 0x00};  // four literals, then half a match
+  for (std::uint32_t asked : {0u, 10u}) {
+    std::uint8_t* out = nullptr;
+    std::uint32_t length = asked;
+    EXPECT_EQ(coder->DecodeBuffer(cut.data(), static_cast<std::uint32_t>(cut.size()), &out, &length, true), E_FAIL)
+        << asked;
+    EXPECT_EQ(out, nullptr) << asked;
+    delete[] out;
+  }
+}
+
 class LzssBufferTest : public EngineTest {};
 
 TEST_F(LzssBufferTest, RoundTripsSizesUpTo70000) {

@@ -93,7 +93,34 @@ TEST_F(IniFileTest, RefusesTextThatWouldBreakLines) {
   EXPECT_FALSE(plat::WriteProfileString("a", "x", "1\r\n[evil]", file_.c_str()));
   EXPECT_FALSE(plat::WriteProfileString("a", "k=v", "1", file_.c_str()));
   EXPECT_FALSE(plat::WriteProfileString("a]", "k", "1", file_.c_str()));
+  // Behind a lead byte too: the reader splits lines and keys by byte.
+  EXPECT_FALSE(plat::WriteProfileString("a", "x", "1\x81\n[evil]", file_.c_str()));
+  EXPECT_FALSE(plat::WriteProfileString("a", "k\x94=v", "1", file_.c_str()));
   EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\n");
+}
+
+// The reader pairs a final lead byte with the closing ']': such a section could never be found again,
+// and each later write would append one more copy of it.
+TEST_F(IniFileTest, RefusesSectionNameEndingInALeadByte) {
+  WriteWholeFile(file_, "[a]\nx=1\n");
+  for (const char* section : {"a\x81", "\x83\x41\xE0", "\xFC"}) {
+    EXPECT_FALSE(plat::WriteProfileString(section, "k", "1", file_.c_str())) << section;
+  }
+  EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\n");
+  // A whole double-byte character at the end is fine and reads back.
+  ASSERT_TRUE(plat::WriteProfileString("a\x83\x5D", "k", "1", file_.c_str()));
+  EXPECT_EQ(Get("a\x83\x5D", "k"), "1");
+}
+
+// A key written as ";x=1" is a comment to the reader: it would never read back and each write
+// would append it again.
+TEST_F(IniFileTest, RefusesKeysThatWouldBeWrittenAsComments) {
+  WriteWholeFile(file_, "[a]\nx=1\n");
+  for (const char* key : {";x", "  ;x", "\t;"})
+    EXPECT_FALSE(plat::WriteProfileString("a", key, "1", file_.c_str())) << key;
+  EXPECT_EQ(ReadWholeFile(file_), "[a]\nx=1\n");
+  ASSERT_TRUE(plat::WriteProfileString("a", "x;y", "2", file_.c_str()));
+  EXPECT_EQ(Get("a", "x;y"), "2");
 }
 
 // A write that cannot finish (here the file-size limit stops it mid-way, as a full disk or a
