@@ -7,6 +7,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/input.h"
 #include "engine/interfaces/job.h"
+#include "engine/interfaces/sound.h"
 #include "engine/interfaces/stream_mng.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/object/singleton.h"
@@ -20,6 +21,10 @@ inline IKInput* GetInput() { return KivoIfSingleton<IKInput>::Get(kivo_id::IID_I
 inline IKMouse* GetMouse() { return KivoIfSingleton<IKMouse>::Get(kivo_id::IID_Mouse); }
 inline IKRootJob* GetRootJob() { return KivoIfSingleton<IKRootJob>::Get(kivo_id::IID_RootJob); }
 inline IKBgMng* GetBgMng() { return KivoIfSingleton<IKBgMng>::Get(kivo_id::IID_BgMng); }
+// The sound services; empty when the sound module is missing.
+inline IKPcmDevice* GetPcmDevice() { return KivoIfSingleton<IKPcmDevice>::Get(kivo_id::IID_PcmDevice); }
+inline IKMusicMng* GetMusicMng() { return KivoIfSingleton<IKMusicMng>::Get(kivo_id::IID_MusicMng); }
+inline IKSeMng* GetSeMng() { return KivoIfSingleton<IKSeMng>::Get(kivo_id::IID_SeMng); }
 inline IKDisplay* GetDisplay() { return KivoIfSingleton<IKDisplay>::Get(kivo_id::IID_Display); }
 // Made on first use; one per process.
 inline IKStreamMng* GetStreamMng() {
