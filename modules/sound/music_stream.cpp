@@ -10,6 +10,7 @@ namespace sound {
 
 namespace {
 constexpr std::uint32_t kChunkBytes = 16384;
+constexpr std::uint32_t kPadFrames = 1024;
 
 SDL_AudioFormat StreamFormat(const WavFormat& f) {
   if (f.tag == kWavFloat) return AUDIO_F32LSB;
@@ -78,13 +79,18 @@ void MusicStream::Refill() {
     }
     pending_.clear();
     pendingAt_ = 0;
-    if (flushed_) {
+    if (flushed_ && SDL_AudioStreamAvailable(conv_) <= 0) {
       ring_.MarkEnded();
       ended_ = true;
       return;
     }
     if (ring_.FreeFrames() == 0) return;
-    if (!ReadChunk()) {
+    if (!flushed_ && !ReadChunk()) {
+      // The converter holds back part of a block even when flushed: silence pushes the end out.
+      std::vector<std::uint8_t> pad(static_cast<std::size_t>(kPadFrames) * format_.channels *
+                                        (SDL_AUDIO_BITSIZE(StreamFormat(format_)) / 8),
+                                    format_.tag == kWavPcm && format_.bits == 8 ? 0x80 : 0);
+      SDL_AudioStreamPut(conv_, pad.data(), static_cast<int>(pad.size()));
       SDL_AudioStreamFlush(conv_);
       flushed_ = true;
     }

@@ -1,28 +1,30 @@
 #include "modules/sound/pcm_device.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
 
 #include "modules/sound/pcm_sound.h"
 #include "modules/sound/sound_level.h"
 
 namespace {
-// The module's live devices, to recognise its own behind an interface pointer.
-std::vector<KivoPcmDevice*>& LiveDevices() {
-  static std::vector<KivoPcmDevice*> devices;
-  return devices;
-}
+// The module's live devices, to recognise its own behind an interface pointer. A fixed table: it
+// must not allocate, since it outlives the interface manager's allocator at unload.
+std::array<KivoPcmDevice*, 8> g_live{};
 }  // namespace
 
-KivoPcmDevice::KivoPcmDevice() : mixer_(std::make_unique<sound::SoundMixer>()) { LiveDevices().push_back(this); }
+KivoPcmDevice::KivoPcmDevice() : mixer_(std::make_unique<sound::SoundMixer>()) {
+  auto free = std::find(g_live.begin(), g_live.end(), nullptr);
+  if (free != g_live.end()) *free = this;  // past eight devices, the extra ones stay unusable
+}
 
 KivoPcmDevice::~KivoPcmDevice() {
   out_.Close();  // joins the audio thread before the mixer goes
-  std::erase(LiveDevices(), this);
+  std::replace(g_live.begin(), g_live.end(), this, static_cast<KivoPcmDevice*>(nullptr));
 }
 
 KivoPcmDevice* KivoPcmDevice::FromInterface(IKPcmDevice* device) {
-  for (KivoPcmDevice* d : LiveDevices())
-    if (static_cast<IKPcmDevice*>(d) == device) return d->initialized_ ? d : nullptr;
+  for (KivoPcmDevice* d : g_live)
+    if (d && static_cast<IKPcmDevice*>(d) == device) return d->initialized_ ? d : nullptr;
   return nullptr;
 }
 

@@ -57,14 +57,14 @@ SoundMixer::VoiceId SoundMixer::Start(VoiceStart start) {
     s.glideLeft = 0;
     s.stopAtEnd = false;
     if (start.fadeInFrames > 0) {
-      s.env = 0.0f;
-      s.envTarget = 1.0f;
+      s.env = 0.0;
+      s.envTarget = 1.0;
       s.envLeft = start.fadeInFrames;
-      s.envStep = 1.0f / static_cast<float>(start.fadeInFrames);
+      s.envStep = 1.0 / static_cast<double>(start.fadeInFrames);
     } else {
-      s.env = s.envTarget = 1.0f;
+      s.env = s.envTarget = 1.0;
       s.envLeft = 0;
-      s.envStep = 0.0f;
+      s.envStep = 0.0;
     }
     s.delay = std::max<std::int64_t>(0, start.delayFrames);
     s.keep = std::move(start.keep);
@@ -97,7 +97,7 @@ void SoundMixer::Fade(VoiceId id, float target, std::int64_t frames, bool stop) 
   }
   s->envTarget = target;
   s->envLeft = frames;
-  s->envStep = (target - s->env) / static_cast<float>(frames);
+  s->envStep = (target - s->env) / static_cast<double>(frames);
 }
 
 bool SoundMixer::Alive(VoiceId id) {
@@ -182,7 +182,7 @@ void SoundMixer::MixSlot(Slot& s, float* out, std::uint32_t frames) {
     bool ended = false;
     const std::uint32_t got = Fetch(s, scratch_.data(), want, &ended);
     for (std::uint32_t k = 0; k < got; ++k) {
-      const float g = s.gain * s.env * kScale;
+      const float g = s.gain * static_cast<float>(s.env) * kScale;
       out[(i + k) * 2] += static_cast<float>(scratch_[k * 2]) * g;
       out[(i + k) * 2 + 1] += static_cast<float>(scratch_[k * 2 + 1]) * g;
       if (s.glideLeft > 0 && --s.glideLeft == 0)
@@ -192,7 +192,7 @@ void SoundMixer::MixSlot(Slot& s, float* out, std::uint32_t frames) {
       if (s.envLeft > 0) {
         if (--s.envLeft == 0) {
           s.env = s.envTarget;
-          if (s.stopAtEnd && s.env <= 0.0f) {
+          if (s.stopAtEnd && s.env <= 0.0) {
             s.state.store(kEnded, std::memory_order_release);
             return;
           }

@@ -80,9 +80,9 @@ class SoundMixer final {
     float glideTarget = 0.0f;
     float glideStep = 0.0f;
     std::int64_t glideLeft = 0;
-    float env = 1.0f;
-    float envTarget = 1.0f;
-    float envStep = 0.0f;
+    double env = 1.0;  // double: a long fade adds its step many thousand times
+    double envTarget = 1.0;
+    double envStep = 0.0;
     std::int64_t envLeft = 0;
     bool stopAtEnd = false;
     std::int64_t delay = 0;

@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "modules/sound/sound_level.h"
 
@@ -141,6 +143,8 @@ const char* WalkWav(ByteSource& src, WavFormat* out) {
 
 namespace {
 
+constexpr int kPadFrames = 1024;
+
 struct SdlWavBuffer {
   Uint8* data = nullptr;
   ~SdlWavBuffer() { SDL_FreeWAV(data); }
@@ -152,6 +156,19 @@ struct SdlStream {
     if (stream) SDL_FreeAudioStream(stream);
   }
 };
+
+// SDL's converter keeps up to a work block of resampled input back even after a flush: a block
+// of silence pushes the real end through.
+bool PadAndFlush(SDL_AudioStream* stream, SDL_AudioFormat format, int channels) {
+  std::vector<std::uint8_t> silence(static_cast<std::size_t>(kPadFrames) * channels * (SDL_AUDIO_BITSIZE(format) / 8),
+                                    format == AUDIO_U8 ? 0x80 : 0);
+  return SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
+         SDL_AudioStreamFlush(stream) == 0;
+}
+
+std::uint64_t OutputFramesRounded(std::uint64_t frames, std::uint32_t rate) {
+  return rate ? (frames * kRate + rate / 2) / rate : 0;
+}
 
 }  // namespace
 
@@ -174,18 +191,25 @@ const char* DecodeWav(const std::uint8_t* data, std::size_t size, PcmClip* out) 
   conv.stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate);
   if (!conv.stream) return "unsupported channel layout";
   if (SDL_AudioStreamPut(conv.stream, pcm.data, static_cast<int>(pcmBytes)) != 0 ||
-      SDL_AudioStreamFlush(conv.stream) != 0)
+      !PadAndFlush(conv.stream, spec.format, spec.channels))
     return "conversion failed";
-  const int avail = SDL_AudioStreamAvailable(conv.stream);
-  const std::uint64_t cap = (frames + 16) * kChannels * sizeof(std::int16_t);
-  if (avail <= 0) return "no sound data";
-  if (static_cast<std::uint64_t>(avail) > cap) return "decoded size differs from the header";
+  // After a flush the stream may hand its output over in several pieces.
+  const std::uint64_t cap = (frames + 16 + OutputFrames(kPadFrames, f.rate)) * kChannels;
   PcmClip clip;
-  clip.samples.resize(static_cast<std::size_t>(avail) / sizeof(std::int16_t) / kChannels * kChannels);
-  const int got = SDL_AudioStreamGet(conv.stream, clip.samples.data(),
-                                     static_cast<int>(clip.samples.size() * sizeof(std::int16_t)));
-  if (got < 0) return "conversion failed";
-  clip.samples.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t) / kChannels * kChannels);
+  for (int avail; (avail = SDL_AudioStreamAvailable(conv.stream)) > 0;) {
+    const std::size_t at = clip.samples.size();
+    const std::size_t more = static_cast<std::size_t>(avail) / sizeof(std::int16_t);
+    if (at + more > cap) return "decoded size differs from the header";
+    clip.samples.resize(at + more);
+    const int got = SDL_AudioStreamGet(conv.stream, clip.samples.data() + at, static_cast<int>(more * sizeof(std::int16_t)));
+    if (got <= 0) return "conversion failed";
+    clip.samples.resize(at + static_cast<std::size_t>(got) / sizeof(std::int16_t));
+  }
+  // The padding's converted silence goes: the clip ends where the source ends.
+  const std::size_t want = static_cast<std::size_t>(OutputFramesRounded(static_cast<std::uint64_t>(pcmBytes) /
+                                                                            (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels),
+                                                                        static_cast<std::uint32_t>(spec.freq)));
+  clip.samples.resize(std::min(clip.samples.size() / kChannels, want) * kChannels);
   if (clip.samples.empty()) return "no sound data";
   *out = std::move(clip);
   return nullptr;

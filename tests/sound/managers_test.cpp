@@ -43,8 +43,9 @@ TEST_F(SoundTest, LevelsLatchUntilUpdateAndTheLastWriteWins) {
   EXPECT_FLOAT_EQ(Left(Render(10), 9), kHalf);
   Update();
   std::vector<float> out = Render(1000);
-  EXPECT_LT(Left(out, 0), kHalf);
-  EXPECT_GT(Left(out, 0), kHalf * sound::LevelGain(-600));  // gliding, not jumping through silence
+  EXPECT_FLOAT_EQ(Left(out, 0), kHalf);  // glides from the level last heard, never through silence
+  EXPECT_LT(Left(out, 120), kHalf);
+  EXPECT_GT(Left(out, 120), kHalf * sound::LevelGain(-600));
   EXPECT_NEAR(Left(out, 500), kHalf * sound::LevelGain(-600), 1e-5);
 }
 
@@ -68,9 +69,10 @@ TEST_F(SoundTest, HandlesAreNeverReusedSoAStaleStopSparesANewSound) {
   std::int32_t h = 0;
   for (int i = 0; i < 1000; ++i) {
     se_->Play("se/short.wav", 0, &h);
-    Render(20);
     Update();
+    Render(20);
   }
+  Update();
   EXPECT_EQ(h, 1001);
   EXPECT_FALSE(se_->IsPlaying(first));
   std::int32_t fresh = 0;

@@ -151,7 +151,7 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   for (std::size_t i = eEnd + 5; i < eEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
 
   // Music: 300 ms fade-in, then full, ducked 10 dB, and a 500 ms fade-out to silence.
-  const std::size_t mStart = FirstAbove(w, eEnd, 1e-4);
+  const std::size_t mStart = FirstAbove(w, FirstBelow(w, eEnd, 1e-4), 1e-4);
   const std::size_t mFull = FirstAbove(w, mStart, tone * 0.97);
   EXPECT_NEAR(static_cast<double>(mFull - mStart) * 10, 300, 15);
   const std::size_t mDuck = FirstBelow(w, mFull, tone * 0.97);
