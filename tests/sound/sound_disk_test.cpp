@@ -37,9 +37,19 @@ class SoundDiskTest : public EngineTest {
     WriteWholeFile("data/music/bgm.wav", ToneWav(1000, 1000, 44100));
     ASSERT_EQ(GetInterfaceMng()->LoadModule((std::string(KIVO_MODULE_DIR) + "/sound.dll").c_str()), S_OK);
     IKStreamMng* streams = GetStreamMng();
-    streams->SetAlias("se", "data/se");
-    streams->SetAlias("music", "data/music");
-    streams->SetAlias("voice", "data/voice");
+    std::string root = "data/";
+    if (FromArchive()) {
+      // The same files packed by the project's archive tool, read through archive members.
+      ASSERT_EQ(GetInterfaceMng()->LoadModule((std::string(KIVO_MODULE_DIR) + "/secure.dll").c_str()), S_OK);
+      int code = -1;
+      RunCommand("'" KIVO_ARC_TOOL "' pack data sound.arc 2>&1", &code);
+      ASSERT_EQ(code, 0);
+      fs::remove_all("data");
+      root = "sound.arc/";
+    }
+    streams->SetAlias("se", (root + "se").c_str());
+    streams->SetAlias("music", (root + "music").c_str());
+    streams->SetAlias("voice", (root + "voice").c_str());
     device_ = KivoCreate<IKPcmDevice>(kivo_id::CLSID_PcmDevice);
     music_ = KivoCreate<IKMusicMng>(kivo_id::CLSID_MusicMng);
     se_ = KivoCreate<IKSeMng>(kivo_id::CLSID_SeMng);
@@ -49,6 +59,7 @@ class SoundDiskTest : public EngineTest {
     ASSERT_EQ(se_->Initialize(device_.Get()), S_OK);
     base_ = RecordedFrames();
   }
+  virtual bool FromArchive() const { return false; }
   void TearDown() override {
     se_.Release();
     music_.Release();
@@ -163,6 +174,43 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   const std::size_t mEnd = FirstBelow(w, mFade, 1e-4);
   EXPECT_NEAR(static_cast<double>(mEnd - mFade) * 10, 500, 15);
   for (std::size_t i = mEnd + 5; i < std::min(w.size(), mEnd + 10); ++i) EXPECT_LT(w[i], 1e-4);
+}
+
+class SoundArchiveDiskTest : public SoundDiskTest {
+ protected:
+  bool FromArchive() const override { return true; }
+};
+
+TEST_F(SoundArchiveDiskTest, VoiceAndStreamedMusicPlayFromArchiveMembers) {
+  const double tone = 0.5 / std::sqrt(2.0);
+  IKPcmSound* voice = nullptr;
+  ASSERT_EQ(device_->CreateSound(&voice), S_OK);
+  ASSERT_EQ(voice->Open("voice/tone.wav", 0), S_OK);
+  voice->SetLevel(-600);
+  voice->Play(0);
+  RunUntil(300);
+  voice->Stop(0);
+  voice->Release();
+  RunUntil(500);
+  ASSERT_EQ(music_->Play("music//bgm.wav", 1, 0, 0, 0), S_OK);  // "//" as the game writes it
+  RunUntil(2000);  // past the piece's length: the loop rewinds the member stream
+  se_.Release();
+  music_.Release();
+  device_.Release();
+
+  std::ifstream in(RecordingPath(), std::ios::binary);
+  std::vector<float> out((fs::file_size(RecordingPath())) / sizeof(float));
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
+  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(base_ * 2));
+  const std::vector<double> w = Windows(out);
+  const std::size_t vStart = FirstAbove(w, 0, 1e-3) + 1;
+  const std::size_t vEnd = FirstBelow(w, vStart, 1e-4);
+  ASSERT_GT(vEnd, vStart + 20);
+  for (std::size_t i = vStart; i + 1 < vEnd; ++i) EXPECT_NEAR(Db(w[i], tone * std::pow(10.0, -0.3)), 0.0, 0.3) << i;
+  const std::size_t mStart = FirstAbove(w, vEnd, 1e-3) + 1;
+  ASSERT_LT(mStart + 130, w.size());
+  for (std::size_t i = mStart; i < mStart + 130; ++i) EXPECT_NEAR(Db(w[i], tone), 0.0, 0.3) << "music window " << i;
+  EXPECT_EQ(debug_.find("underrun"), std::string::npos);
 }
 
 }  // namespace
