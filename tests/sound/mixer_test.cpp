@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/interfaces/sound.h"
 #include "modules/sound/sound_level.h"
 #include "modules/sound/sound_mixer.h"
 #include "modules/sound/sound_ring.h"
@@ -50,6 +51,11 @@ TEST(SoundLevelTest, GainOfLevelsIsTenToTheLevelOver2000AndClamped) {
   };
   for (const Case& c : cases) EXPECT_NEAR(LevelGain(c.level), c.gain, 1e-6) << c.level;
   EXPECT_EQ(LevelGain(-10000), 0.0f);
+}
+
+TEST(SoundLevelTest, ConfiguredVolumeStepsBecomeLevels) {
+  const int cases[][2] = {{0, 0}, {-4, -800}, {-10, -5000}, {3, 0}, {-12, -5000}};
+  for (const auto& c : cases) EXPECT_EQ(KivoVolumeStepLevel(c[0]), c[1]) << c[0];
 }
 
 TEST(SoundMixerTest, FadeIsLinearToTheSampleAndEndsTheVoice) {
