@@ -82,6 +82,8 @@ class SoundDiskTest : public EngineTest {
       std::this_thread::yield();
     }
   }
+  // The same, counting from the audio time of the call (reading files may take a while).
+  void RunFor(int ms) { RunUntil(static_cast<int>((RecordedFrames() - base_) * 1000 / kRate) + ms); }
   std::vector<double> Windows(const std::vector<float>& out) {
     std::vector<double> rms;
     for (std::size_t at = 0; at + kWindow <= out.size() / 2; at += kWindow) rms.push_back(WindowRms(out, at, kWindow));
@@ -114,7 +116,7 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   ASSERT_EQ(voice->Open("voice/tone.wav", 0), S_OK);
   voice->SetLevel(-600);
   voice->Play(0);
-  RunUntil(400);
+  RunFor(400);
   voice->Stop(300);
   voice->Close();
   voice->Release();
@@ -188,12 +190,13 @@ TEST_F(SoundArchiveDiskTest, VoiceAndStreamedMusicPlayFromArchiveMembers) {
   ASSERT_EQ(voice->Open("voice/tone.wav", 0), S_OK);
   voice->SetLevel(-600);
   voice->Play(0);
-  RunUntil(300);
+  RunFor(300);
   voice->Stop(0);
   voice->Release();
-  RunUntil(500);
+  RunFor(200);
   ASSERT_EQ(music_->Play("music//bgm.wav", 1, 0, 0, 0), S_OK);  // "//" as the game writes it
-  RunUntil(2000);  // past the piece's length: the loop rewinds the member stream
+  music_->Update();
+  RunFor(1500);  // past the piece's length: the loop rewinds the member stream
   se_.Release();
   music_.Release();
   device_.Release();
