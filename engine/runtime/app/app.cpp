@@ -145,11 +145,29 @@ void KivoApp::Initialize() {
   if (mouse_) mouse_->Attach(window_.Get());
   if (rootJob_) rootJob_->SetMouseInput(mouse_.Get(), input_.Get());
 
-  // The sound devices and the font maker join here once their modules and classes exist; a
-  // missing class leaves its step out, as a missing module does.
+  StartSound();
+
+  // The font maker joins here once its class exists; a missing class leaves its step out, as a
+  // missing module does.
 
   activity_ = std::make_unique<KivoTimeCounter>();
   activity_->Set(1000, 0);
+}
+
+// The three sound objects come from the sound module; without it they stay empty. They are set
+// up and published only when the device exists.
+void KivoApp::StartSound() {
+  using namespace kivo_id;
+  pcmDevice_ = Create<IKPcmDevice>(CLSID_PcmDevice);
+  musicMng_ = Create<IKMusicMng>(CLSID_MusicMng);
+  seMng_ = Create<IKSeMng>(CLSID_SeMng);
+  if (!pcmDevice_) return;
+  pcmDevice_->Initialize(window_.Get());
+  if (musicMng_) musicMng_->Initialize(pcmDevice_.Get());
+  if (seMng_) seMng_->Initialize(pcmDevice_.Get());
+  Publish(IID_PcmDevice, pcmDevice_.Get());
+  if (musicMng_) Publish(IID_MusicMng, musicMng_.Get());
+  if (seMng_) Publish(IID_SeMng, seMng_.Get());
 }
 
 bool KivoApp::WindowAlive() { return window_ && IsWindow(window_->GetHWND()); }
@@ -165,6 +183,8 @@ bool KivoApp::DoFrame() {
     const bool active = IsActive();
     if (mouse_) mouse_->Update(active);
     if (input_) input_->Update(active);
+    if (seMng_) seMng_->Update();
+    if (musicMng_) musicMng_->Update();
   }
   const bool foreground = window_ && window_->GetHWND() && GetForegroundWindow() == window_->GetHWND();
   if ((!foreground || (GetAsyncKeyState(VK_MENU) & 0x8000)) && activity_) activity_->Set(0, 0);

@@ -10,6 +10,7 @@
 #include "engine/interfaces/display.h"
 #include "engine/interfaces/input.h"
 #include "engine/interfaces/job.h"
+#include "engine/interfaces/sound.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/app/app_base.h"
 #include "engine/runtime/app/config.h"
@@ -60,6 +61,9 @@ class KivoApp : public KivoAppBase {
   IKRootJob* RootJob() { return rootJob_.Get(); }
   IKInput* Input() { return input_.Get(); }
   IKMouse* Mouse() { return mouse_.Get(); }
+  IKPcmDevice* PcmDevice() { return pcmDevice_.Get(); }
+  IKMusicMng* MusicMng() { return musicMng_.Get(); }
+  IKSeMng* SeMng() { return seMng_.Get(); }
 
   // Where the placement lands on a screen of the given size.
   static void ClampPlacement(int screenW, int screenH, int width, int height, int* x, int* y);
@@ -70,6 +74,7 @@ class KivoApp : public KivoAppBase {
 
  private:
   bool WindowAlive();
+  void StartSound();
   bool DisplayIsFullScreen();
   void RequestMode(std::int32_t depth, bool fullScreen);
 
@@ -80,6 +85,10 @@ class KivoApp : public KivoAppBase {
   ref_ptr<IKBgMng> bgMng_;
   ref_ptr<IKInput> input_;
   ref_ptr<IKMouse> mouse_;
+  // Empty without the sound module; released before the mouse, the music and effects first.
+  ref_ptr<IKPcmDevice> pcmDevice_;
+  ref_ptr<IKMusicMng> musicMng_;
+  ref_ptr<IKSeMng> seMng_;
   std::int32_t activePeriod_ = 5;
   std::int32_t inactivePeriod_ = 20;
   WINHAccel accel_;

@@ -8,6 +8,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/input.h"
 #include "engine/interfaces/job.h"
+#include "engine/interfaces/sound.h"
 #include "engine/interfaces/stream_mng.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/object/singleton.h"
@@ -24,6 +25,10 @@ inline IKBgMng* GetBgMng() { return KivoIfSingleton<IKBgMng>::Get(kivo_id::IID_B
 // The font maker under its registry id. One slot serves every IKFontMaker accessor: both of the
 // maker's ids name the same object.
 inline IKFontMaker* GetFontSetRegistry() { return KivoIfSingleton<IKFontMaker>::Get(kivo_id::IID_FontSetRegistry); }
+// The sound services; empty when the sound module is missing.
+inline IKPcmDevice* GetPcmDevice() { return KivoIfSingleton<IKPcmDevice>::Get(kivo_id::IID_PcmDevice); }
+inline IKMusicMng* GetMusicMng() { return KivoIfSingleton<IKMusicMng>::Get(kivo_id::IID_MusicMng); }
+inline IKSeMng* GetSeMng() { return KivoIfSingleton<IKSeMng>::Get(kivo_id::IID_SeMng); }
 inline IKDisplay* GetDisplay() { return KivoIfSingleton<IKDisplay>::Get(kivo_id::IID_Display); }
 // Made on first use; one per process.
 inline IKStreamMng* GetStreamMng() {

@@ -1,0 +1,15 @@
+// The outside module "sound": the PCM device, the music manager and the sound-effect manager.
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/object/module_entry.h"
+#include "modules/sound/music_mng.h"
+#include "modules/sound/pcm_device.h"
+#include "modules/sound/se_mng.h"
+
+KIVO_MODULE_ENTRY(IKInterfaceMng* mng) {
+  if (GetInterfaceMng() || !mng) return E_FAIL;
+  SetModuleInterfaceMng(mng);
+  KivoRegisterClass<KivoPcmDevice>(mng, kivo_id::CLSID_PcmDevice);
+  KivoRegisterClass<KivoMusicMng>(mng, kivo_id::CLSID_MusicMng);
+  KivoRegisterClass<KivoSeMng>(mng, kivo_id::CLSID_SeMng);
+  return S_OK;
+}
