@@ -10,7 +10,8 @@
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
-#include "tools/blitdemo/png_writer.h"
+#include "platform/png_file.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -109,9 +110,15 @@ void Compose(IKBg* canvas) {
   canvas->FillQuadAdd(diamond, 0x202020, 255, nullptr);
 }
 
+const tool_cli::Usage kUsage{"blitdemo",
+                             "usage: blitdemo [OUT.png] [MODULE]   draws the demo picture through MODULE into OUT.png\n"
+                             "       (defaults: blitdemo.png, module/blitcore_v2.dll)\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc > 3) return tool_cli::WrongCommandLine(kUsage);
   const std::string out = argc > 1 ? argv[1] : "blitdemo.png";
   const std::string module = argc > 2 ? argv[2] : "module/blitcore_v2.dll";
   EngineScope engine(&RegisterEngineClasses);
@@ -124,7 +131,9 @@ int main(int argc, char** argv) {
     ref_ptr<IKBg> canvas = NewImage(800, 600, 0);
     if (canvas) {
       Compose(canvas.Get());
-      ok = WriteImagePng(canvas.Get(), out);
+      std::int32_t w = 0, h = 0;
+      canvas->GetSize(&w, &h);
+      ok = plat::WriteRgbPng(out, canvas->GetRowTable(), w, h);
     }
   }
   if (!ok) {

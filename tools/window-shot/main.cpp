@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -43,10 +44,20 @@ class QuitOnDestroy final : public KivoRefObject<IKWindowCallback> {
   }
 };
 
+const tool_cli::Usage kUsage{"window-shot",
+                             "usage: window-shot [MILLISECONDS]   shows the main window with a test pattern (default 4000)\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long ms = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 4000;
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  long ms = 4000;
+  if (argc > 2) return tool_cli::WrongCommandLine(kUsage);
+  if (argc == 2) {
+    char* end = nullptr;
+    ms = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || ms < 0) return tool_cli::WrongCommandLine(kUsage, "the time is not a number of milliseconds");
+  }
   EngineScope engine(&RegisterEngineClasses);
   ref_ptr<IKWindow> window = KivoCreate<IKWindow>(kivo_id::CLSID_KivoWindow);
   if (!window) return 1;
