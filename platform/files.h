@@ -6,6 +6,7 @@
 // current folder. Files larger than 4 GiB are not supported by the engine's streams.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/export.h"
 
@@ -30,7 +31,24 @@ PLAT_API std::FILE* OpenFile(const char* cp932Path, const char* mode);
 // the rename succeeded; on failure the temporary file is removed and the target is untouched.
 PLAT_API bool CloseFile(std::FILE* file);
 
+// Closes a file from OpenFile without keeping what was written: a replacing write is dropped
+// (the temporary file is removed, the target untouched). For a writer that failed part way.
+PLAT_API void DiscardFile(std::FILE* file);
+
 // Writes the whole of data to the path by atomic replacement.
 PLAT_API bool ReplaceFile(const char* cp932Path, const void* data, std::size_t size);
+
+// Native (UTF-8) paths, as a tool is given them or the platform makes them: used as they stand,
+// with no case matching. Every file the game or a tool writes goes through one of the replacing
+// writes here or OpenFile.
+enum class ReadResult { Ok, Missing, Error };
+// The whole of a regular file. Missing when nothing is there; Error for anything else that is
+// not a readable regular file, a read error, or more than maxBytes bytes (out then holds nothing).
+PLAT_API ReadResult ReadNativeFile(const std::string& nativePath, std::size_t maxBytes, std::string* out);
+// Writes the whole of data by atomic replacement (the file's mode is kept; a new file gets 0644).
+PLAT_API bool ReplaceNativeFile(const std::string& nativePath, const void* data, std::size_t size);
+// The regular files under a folder, every level down, as paths relative to it with "/" between,
+// in byte order. Links are not followed. False when the folder or one below it cannot be read.
+PLAT_API bool ListFilesUnder(const std::string& nativeFolder, std::vector<std::string>* relativePaths);
 
 }  // namespace plat

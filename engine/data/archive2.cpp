@@ -36,8 +36,8 @@ HRESULT KivoArchive2::Open(IKStream* stream) {
     return E_FAIL;
 
   // Offsets count from the archive's first byte, wherever it sits in the stream.
-  const std::uint32_t indexSize = GetU32(plain, kIndexSizeAt);
-  const std::uint64_t indexAt = static_cast<std::uint64_t>(start_) + GetU32(plain, kIndexOffsetAt);
+  const std::uint32_t indexSize = byte_order::GetU32LE(plain, kIndexSizeAt);
+  const std::uint64_t indexAt = static_cast<std::uint64_t>(start_) + byte_order::GetU32LE(plain, kIndexOffsetAt);
   if (indexSize > kMaxIndexSize || indexAt + indexSize > stream->GetSize()) return E_FAIL;
   ref_ptr<IKBuffer> index = NewBuffer(nullptr, indexSize);
   if (!index) return E_FAIL;
@@ -67,8 +67,8 @@ HRESULT KivoArchive2::OpenFile(const char* name, IKStream** out) {
   const auto* entry = static_cast<const std::uint8_t*>(binary->GetPointer());
   if (!entry || binary->GetSize() < kEntrySize) return E_FAIL;
 
-  const std::uint32_t size = GetU32(entry, kEntrySizeAt);
-  const std::uint64_t offset = static_cast<std::uint64_t>(start_) + GetU32(entry, kEntryOffsetAt);
+  const std::uint32_t size = byte_order::GetU32LE(entry, kEntrySizeAt);
+  const std::uint64_t offset = static_cast<std::uint64_t>(start_) + byte_order::GetU32LE(entry, kEntryOffsetAt);
   if (offset + size > stream_->GetSize()) return E_FAIL;
   stream_->Seek(start_);
 

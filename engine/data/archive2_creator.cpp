@@ -82,8 +82,8 @@ HRESULT KivoArchive2Creator::AddFile(const char* name, IKStream* source, std::in
     result = CopyBlocks(source, size, raw, &stored);
   }
   // The entry records what was really written, so later offsets stay right.
-  PutU32(entry, kEntrySizeAt, stored);
-  PutU32(entry, kEntryOffsetAt, next_);
+  byte_order::PutU32LE(entry, kEntrySizeAt, stored);
+  byte_order::PutU32LE(entry, kEntryOffsetAt, next_);
   next_ += stored;
   const std::string upper = UpperCaseArchiveName(name);
   IKCDBDataBinary* value = index_->GetOrCreateBinary(upper.c_str());
@@ -105,8 +105,8 @@ HRESULT KivoArchive2Creator::Finish() {
     if (!index) return E_FAIL;
   }
   const std::uint32_t size = index->GetSize();
-  PutU32(header_, kIndexOffsetAt, stream_->Tell() - start_);
-  PutU32(header_, kIndexSizeAt, size);
+  byte_order::PutU32LE(header_, kIndexOffsetAt, stream_->Tell() - start_);
+  byte_order::PutU32LE(header_, kIndexSizeAt, size);
   if (stream_->Write(index->GetData(), size) != size) return E_FAIL;
   const std::uint32_t end = stream_->Tell();
   stream_->Seek(start_);

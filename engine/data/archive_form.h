@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/interfaces/unknown.h"
+#include "platform/byte_order.h"
 
 namespace archive_form {
 
@@ -28,31 +29,21 @@ constexpr std::uint32_t kBlockSize = 0x20000;
 // The index is read whole into memory; no index of a real archive comes near this.
 constexpr std::uint32_t kMaxIndexSize = 256u << 20;
 
-inline std::uint32_t GetU32(const void* base, std::uint32_t at) {
-  const auto* p = static_cast<const std::uint8_t*>(base) + at;
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void PutU32(void* base, std::uint32_t at, std::uint32_t v) {
-  auto* p = static_cast<std::uint8_t*>(base) + at;
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 // A cipher id in its 16-byte stored form (u32, u16, u16, 8 bytes; little-endian).
 inline GUID GetId(const void* base, std::uint32_t at) {
   const auto* p = static_cast<const std::uint8_t*>(base) + at;
   GUID g{};
-  g.Data1 = GetU32(p, 0);
-  g.Data2 = static_cast<std::uint16_t>(p[4] | (p[5] << 8));
-  g.Data3 = static_cast<std::uint16_t>(p[6] | (p[7] << 8));
+  g.Data1 = byte_order::GetU32LE(p, 0);
+  g.Data2 = byte_order::GetU16LE(p, 4);
+  g.Data3 = byte_order::GetU16LE(p, 6);
   std::memcpy(g.Data4, p + 8, 8);
   return g;
 }
 inline void PutId(void* base, std::uint32_t at, const GUID& g) {
   auto* p = static_cast<std::uint8_t*>(base) + at;
-  PutU32(p, 0, g.Data1);
-  p[4] = static_cast<std::uint8_t>(g.Data2);
-  p[5] = static_cast<std::uint8_t>(g.Data2 >> 8);
-  p[6] = static_cast<std::uint8_t>(g.Data3);
-  p[7] = static_cast<std::uint8_t>(g.Data3 >> 8);
+  byte_order::PutU32LE(p, 0, g.Data1);
+  byte_order::PutU16LE(p, 4, g.Data2);
+  byte_order::PutU16LE(p, 6, g.Data3);
   std::memcpy(p + 8, g.Data4, 8);
 }
 

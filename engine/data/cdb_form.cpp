@@ -14,6 +14,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/services/output.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -29,15 +30,9 @@ struct Entry {
   std::uint32_t dataSize = 0;
 };
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 void PutText(std::vector<std::uint8_t>& out, const char* text) {
   const std::size_t n = std::strlen(text);
-  PutU32(out, static_cast<std::uint32_t>(n));
+  byte_order::AppendU32LE(&out, static_cast<std::uint32_t>(n));
   out.insert(out.end(), text, text + n);
 }
 
@@ -59,7 +54,7 @@ class Slice {
   Slice(const std::uint8_t* p, std::uint32_t size) : p_(p), size_(size) {}
   bool U32(std::uint32_t* v) {
     if (size_ - used_ < 4) return false;
-    *v = GetU32(p_ + used_);
+    *v = byte_order::GetU32LE(p_, used_);
     used_ += 4;
     return true;
   }
@@ -107,13 +102,13 @@ class KivoCDBForm {
     const std::int32_t type = data->GetType();
     switch (type) {
       case KIVO_CDB_LONG:
-        PutU32(out, static_cast<std::uint32_t>(static_cast<IKCDBDataLong*>(data)->Get()));
+        byte_order::AppendU32LE(&out, static_cast<std::uint32_t>(static_cast<IKCDBDataLong*>(data)->Get()));
         break;
       case KIVO_CDB_LONG_ARRAY: {
         auto* a = static_cast<IKCDBDataLongArray*>(data);
         const std::int32_t n = a->GetCount();
-        PutU32(out, static_cast<std::uint32_t>(n));
-        for (std::int32_t i = 0; i < n; ++i) PutU32(out, static_cast<std::uint32_t>(a->Get(i)));
+        byte_order::AppendU32LE(&out, static_cast<std::uint32_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) byte_order::AppendU32LE(&out, static_cast<std::uint32_t>(a->Get(i)));
         break;
       }
       case KIVO_CDB_STRING:
@@ -122,7 +117,7 @@ class KivoCDBForm {
       case KIVO_CDB_STRING_ARRAY: {
         auto* a = static_cast<IKCDBDataStringArray*>(data);
         const std::int32_t n = a->GetCount();
-        PutU32(out, static_cast<std::uint32_t>(n));
+        byte_order::AppendU32LE(&out, static_cast<std::uint32_t>(n));
         for (std::int32_t i = 0; i < n; ++i) PutText(out, a->Get(i));
         break;
       }
@@ -130,7 +125,7 @@ class KivoCDBForm {
         auto* b = static_cast<IKCDBDataBinary*>(data);
         const std::uint32_t n = b->GetSize();
         const auto* p = static_cast<const std::uint8_t*>(b->GetPointer());
-        PutU32(out, p ? n : 0);
+        byte_order::AppendU32LE(&out, p ? n : 0);
         if (p) out.insert(out.end(), p, p + n);
         break;
       }
@@ -217,12 +212,13 @@ std::uint32_t KivoCDBNode::Save(IKStream* stream) {
   // Built whole in memory, so the block is written once with its sizes in place.
   std::vector<std::uint8_t> block;
   block.reserve(16 + count * kEntrySize + names.size() + data.size());
-  PutU32(block, kMagic);
-  PutU32(block, count);
-  PutU32(block, static_cast<std::uint32_t>(count * kEntrySize + names.size()));
-  PutU32(block, static_cast<std::uint32_t>(data.size()));
+  byte_order::AppendU32LE(&block, kMagic);
+  byte_order::AppendU32LE(&block, count);
+  byte_order::AppendU32LE(&block, static_cast<std::uint32_t>(count * kEntrySize + names.size()));
+  byte_order::AppendU32LE(&block, static_cast<std::uint32_t>(data.size()));
   for (const Entry& e : entries) {
-    for (std::uint32_t v : {e.nameOffset, 0u, e.parent, e.type, e.dataOffset, e.dataSize}) PutU32(block, v);
+    for (std::uint32_t v : {e.nameOffset, 0u, e.parent, e.type, e.dataOffset, e.dataSize})
+      byte_order::AppendU32LE(&block, v);
   }
   block.insert(block.end(), names.begin(), names.end());
   block.insert(block.end(), data.begin(), data.end());
@@ -236,10 +232,10 @@ std::uint32_t KivoCDBNode::Load(IKStream* stream) {
   const std::uint32_t start = stream->Tell();
   const std::uint32_t size = stream->GetSize();
   std::uint8_t header[16];
-  if (stream->Read(header, 16) != 16 || GetU32(header) != kMagic) return 0;
-  const std::uint32_t count = GetU32(header + 4);
-  const std::uint32_t tableSize = GetU32(header + 8);
-  const std::uint32_t dataSize = GetU32(header + 12);
+  if (stream->Read(header, 16) != 16 || byte_order::GetU32LE(header) != kMagic) return 0;
+  const std::uint32_t count = byte_order::GetU32LE(header, 4);
+  const std::uint32_t tableSize = byte_order::GetU32LE(header, 8);
+  const std::uint32_t dataSize = byte_order::GetU32LE(header, 12);
   // Every size is checked against the bytes the stream holds before anything is allocated.
   const std::uint64_t left = size > start + 16u ? size - (start + 16u) : 0;
   if (static_cast<std::uint64_t>(count) * kEntrySize > tableSize) return 0;
@@ -256,7 +252,8 @@ std::uint32_t KivoCDBNode::Load(IKStream* stream) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* p = table.data() + i * kEntrySize;
     Entry& e = entries[i];
-    e = Entry{GetU32(p), GetU32(p + 8), GetU32(p + 12), GetU32(p + 16), GetU32(p + 20)};
+    using byte_order::GetU32LE;
+    e = Entry{GetU32LE(p), GetU32LE(p, 8), GetU32LE(p, 12), GetU32LE(p, 16), GetU32LE(p, 20)};
     if (e.nameOffset >= poolSize) return 0;
     const void* nul = std::memchr(pool + e.nameOffset, 0, poolSize - e.nameOffset);
     if (!nul) return 0;

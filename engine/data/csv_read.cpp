@@ -1,9 +1,7 @@
 #include "engine/data/csv_read.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +11,8 @@
 #include "engine/data/mem_stream.h"
 #include "engine/data/open_file_stream.h"
 #include "engine/data/seal_stream.h"
+#include "platform/byte_order.h"
+#include "platform/number_text.h"
 #include "platform/sjis.h"
 #include "engine/runtime/services/strings.h"
 
@@ -20,12 +20,6 @@ namespace {
 
 constexpr char kQuote = '"';
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
-
-// atof in the C numeric locale, whatever the process's locale says.
-double CAtof(const std::string& s) {
-  static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-  return c ? strtod_l(s.c_str(), nullptr, c) : std::strtod(s.c_str(), nullptr);
-}
 
 std::uint32_t FloatBits(double d) {
   float f;
@@ -35,27 +29,14 @@ std::uint32_t FloatBits(double d) {
     f = -std::numeric_limits<float>::infinity();
   else
     f = static_cast<float>(d);
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  return bits;
+  return std::bit_cast<std::uint32_t>(f);
 }
 
 // Unpacked "BCS" payloads beyond this are refused before anything is allocated.
 constexpr std::uint32_t kMaxPayload = 256u << 20;
 constexpr char kBcsMagic[4] = {'B', 'C', 'S', '\0'};
 
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-float BitsFloat(std::uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
+float BitsFloat(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // The text store while parsing: counted only (sizing) or written (filling).
 struct TextSink {
@@ -112,7 +93,7 @@ bool FieldToCell(const char* b, const char* e, TextSink* text, CsvCell* cell) {
     const std::string s(b, e);
     if (dots == 1) {
       cell->type = KivoCsvRead::kReal;
-      cell->value = FloatBits(CAtof(s));
+      cell->value = FloatBits(plat::ParseDoubleC(s.c_str()));
     } else {
       cell->type = KivoCsvRead::kInt;
       cell->value = static_cast<std::uint32_t>(KivoCsvRead::Atol32(s.c_str()));
@@ -318,11 +299,11 @@ bool KivoCsvRead::LoadBcs(const void* bytes, std::uint32_t length) {
   if (!bytes || length < kBcsHeaderSize) return false;
   const auto* b = static_cast<const std::uint8_t*>(bytes);
   if (std::memcmp(b, kBcsMagic, 4) != 0) return false;
-  const std::uint32_t payloadSize = GetU32(b + 4);
-  const std::uint32_t entries = GetU32(b + 8);
-  const std::int32_t maxColumns = static_cast<std::int32_t>(GetU32(b + 12));
-  const std::uint32_t cellCount = GetU32(b + 16);
-  const std::uint32_t textBytes = GetU32(b + 20);
+  const std::uint32_t payloadSize = byte_order::GetU32LE(b, 4);
+  const std::uint32_t entries = byte_order::GetU32LE(b, 8);
+  const std::int32_t maxColumns = static_cast<std::int32_t>(byte_order::GetU32LE(b, 12));
+  const std::uint32_t cellCount = byte_order::GetU32LE(b, 16);
+  const std::uint32_t textBytes = byte_order::GetU32LE(b, 20);
   const std::uint64_t tables = 8ull * entries + 8ull * cellCount;
   if (payloadSize == 0 || payloadSize > kMaxPayload || entries < 1 || entries > kMaxCount || cellCount > kMaxCount ||
       tables > payloadSize || textBytes == 0)
@@ -339,13 +320,14 @@ bool KivoCsvRead::LoadBcs(const void* bytes, std::uint32_t length) {
   std::vector<CsvRow> rows(entries);
   for (std::uint32_t i = 0; i < entries; ++i) {
     const std::uint8_t* p = plain.get() + 8ull * i;
-    rows[i] = CsvRow{static_cast<std::int32_t>(GetU32(p)), static_cast<std::int32_t>(GetU32(p + 4))};
+    rows[i] = CsvRow{static_cast<std::int32_t>(byte_order::GetU32LE(p)),
+                     static_cast<std::int32_t>(byte_order::GetU32LE(p, 4))};
   }
   std::vector<CsvCell> cells(cellCount);
   for (std::uint32_t i = 0; i < cellCount; ++i) {
     const std::uint8_t* p = plain.get() + 8ull * entries + 8ull * i;
     if (p[0] > kText) return false;
-    cells[i] = CsvCell{p[0], {0, 0, 0}, GetU32(p + 4)};
+    cells[i] = CsvCell{p[0], {0, 0, 0}, byte_order::GetU32LE(p, 4)};
   }
   // Every row must lie inside the cell table, and max columns must be the widest row, as the
   // text parser makes it.
@@ -379,13 +361,13 @@ bool KivoCsvRead::SaveBcs(IKStream* stream) const {
   std::vector<std::uint8_t> payload(8 * (rows_.size() + cells_.size()));
   std::uint8_t* p = payload.data();
   for (const CsvRow& r : rows_) {
-    PutU32(p, static_cast<std::uint32_t>(r.count));
-    PutU32(p + 4, static_cast<std::uint32_t>(r.first));
+    byte_order::PutU32LE(p, 0, static_cast<std::uint32_t>(r.count));
+    byte_order::PutU32LE(p, 4, static_cast<std::uint32_t>(r.first));
     p += 8;
   }
   for (const CsvCell& c : cells_) {
     p[0] = c.type;
-    PutU32(p + 4, c.value);
+    byte_order::PutU32LE(p, 4, c.value);
     p += 8;
   }
   // The store is sealed at its own length (not padded to the sealed stream's first 100 bytes).
@@ -412,10 +394,10 @@ bool KivoCsvRead::SaveBcs(IKStream* stream) const {
 
   std::uint8_t header[kBcsHeaderSize];
   std::memcpy(header, kBcsMagic, 4);
-  PutU32(header + 4, payloadSize);
-  PutU32(header + 8, static_cast<std::uint32_t>(rows_.size()));
-  PutU32(header + 12, static_cast<std::uint32_t>(maxColumns_));
-  PutU32(header + 16, static_cast<std::uint32_t>(cells_.size()));
-  PutU32(header + 20, storeSize);
+  byte_order::PutU32LE(header, 4, payloadSize);
+  byte_order::PutU32LE(header, 8, static_cast<std::uint32_t>(rows_.size()));
+  byte_order::PutU32LE(header, 12, static_cast<std::uint32_t>(maxColumns_));
+  byte_order::PutU32LE(header, 16, static_cast<std::uint32_t>(cells_.size()));
+  byte_order::PutU32LE(header, 20, storeSize);
   return stream->Write(header, kBcsHeaderSize) == kBcsHeaderSize && stream->Write(packed.get(), packedSize) == packedSize;
 }

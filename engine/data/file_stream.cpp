@@ -51,3 +51,9 @@ bool KivoFileStream::Close() {
   path_.clear();
   return ok;
 }
+
+void KivoFileStream::Discard() {
+  plat::DiscardFile(file_);
+  file_ = nullptr;
+  path_.clear();
+}

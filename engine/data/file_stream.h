@@ -23,6 +23,8 @@ class KivoFileStream final : public KivoRefObject<IKStream> {
   bool Open(const char* path, const char* mode);
   // For a written file, false when a write or the final replacement failed.
   bool Close();
+  // Closes without keeping what was written: a replaced file stays as it was before Open.
+  void Discard();
   const char* GetPath() const { return path_.c_str(); }
 
  private:

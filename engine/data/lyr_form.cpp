@@ -2,15 +2,9 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace lyr {
-namespace {
-
-std::uint32_t BigEndian(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-}  // namespace
-
 std::uint32_t ChunkCrc(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc) {
   crc = ~crc;
   for (std::size_t i = 0; i < count; ++i) {
@@ -29,7 +23,7 @@ InfoResult FindInfoChunk(IKStream* s, std::vector<std::uint8_t>* data) {
   while (at + 8 <= end) {
     std::uint8_t head[8];
     if (s->Read(head, 8) != 8) return InfoResult::Missing;
-    const std::uint32_t length = BigEndian(head);
+    const std::uint32_t length = byte_order::GetU32BE(head);
     if (length > 0x7FFFFFFFu) return InfoResult::Damaged;
     if (std::memcmp(head + 4, "IDAT", 4) == 0 || std::memcmp(head + 4, "IEND", 4) == 0) return InfoResult::Missing;
     if (std::memcmp(head + 4, kInfoChunk, 4) == 0) {
@@ -39,7 +33,7 @@ InfoResult FindInfoChunk(IKStream* s, std::vector<std::uint8_t>* data) {
       std::uint8_t crc[4];
       if ((length && s->Read(data->data(), length) != length) || s->Read(crc, 4) != 4) return InfoResult::Damaged;
       const std::uint32_t want = ChunkCrc(data->data(), length, ChunkCrc(head + 4, 4));
-      return BigEndian(crc) == want ? InfoResult::Found : InfoResult::Damaged;
+      return byte_order::GetU32BE(crc) == want ? InfoResult::Found : InfoResult::Damaged;
     }
     at += 12ull + length;
     if (at > end) return InfoResult::Missing;

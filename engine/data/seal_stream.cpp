@@ -1,26 +1,20 @@
 #include "engine/data/seal_stream.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/data/file_stream.h"
 #include "engine/data/lzss.h"
+#include "platform/byte_order.h"
+#include "platform/random.h"
 
 namespace {
 
 constexpr std::uint32_t kChecksumModulus = 17;
 // Pairs of header positions exchanged in the stored form; each position appears once.
 constexpr int kSwaps[][2] = {{4, 13}, {5, 10}, {6, 15}, {7, 8}, {9, 14}, {11, 12}};
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -55,15 +49,15 @@ std::uint32_t KivoSealStream::WriteTo(IKStream* target) {
   const std::uint32_t n = GetSize();
   if (n == 0 || !target) return 0;
   std::uint8_t header[16];
-  PutU32(header, kMagic);
-  PutU32(header + 8, static_cast<std::uint32_t>(std::rand() & 0x7FFF));
+  byte_order::PutU32LE(header, 0, kMagic);
+  byte_order::PutU32LE(header, 8, static_cast<std::uint32_t>(plat::RandomWord()));
   bound_.clear();
 
   std::vector<std::uint8_t> plain(n);
   Seek(0);
   Read(plain.data(), n);
-  PutU32(header + 4, Checksum(plain.data(), n));
-  PutU32(header + 12, n);
+  byte_order::PutU32LE(header, 4, Checksum(plain.data(), n));
+  byte_order::PutU32LE(header, 12, n);
   for (auto& b : plain) b = static_cast<std::uint8_t>(~b);
 
   // EncodeBuffer into 2n bytes never fails for n >= 1, so a one-byte stream packs too.
@@ -83,8 +77,8 @@ bool KivoSealStream::ReadFrom(IKStream* source) {
   std::uint8_t header[16];
   if (source->Read(header, sizeof(header)) != sizeof(header)) return false;
   SwapHeader(header);
-  const std::uint32_t checksum = GetU32(header + 4);
-  const std::uint32_t plainLength = GetU32(header + 12);
+  const std::uint32_t checksum = byte_order::GetU32LE(header, 4);
+  const std::uint32_t plainLength = byte_order::GetU32LE(header, 12);
 
   const std::uint32_t p = source->Tell();
   const std::uint32_t size = source->GetSize();

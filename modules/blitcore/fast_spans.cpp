@@ -6,7 +6,10 @@
 #include "modules/blitcore/blit_walk.h"
 #include "modules/blitcore/pixel_ops.h"
 
-#if defined(__SSE2__)
+// KIVO_BLIT_SCALAR forces the plain C++ half on SSE2 machines too, so that a test build can hold
+// it to the same oracle (every x86-64 compiler defines __SSE2__).
+#if defined(__SSE2__) && !defined(KIVO_BLIT_SCALAR)
+#define KIVO_BLIT_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -23,7 +26,7 @@ std::uint32_t ScaledColour(std::uint32_t colour, std::uint32_t op) {
 
 }  // namespace
 
-#if defined(__SSE2__)
+#if defined(KIVO_BLIT_SSE2)
 
 namespace {
 

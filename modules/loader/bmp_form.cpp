@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "modules/loader/picture.h"
+#include "platform/byte_order.h"
 
 namespace bmp_form {
 namespace {
 
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using byte_order::GetU16LE;
+using byte_order::GetU32LE;
 
 constexpr std::uint32_t kFileHeader = 14;
 constexpr std::uint32_t kBiRgb = 0;
@@ -30,14 +29,14 @@ bool PlainMasks(const std::uint8_t* info, std::uint32_t infoSize, const std::vec
     if (tail.size() < 12) return false;
     std::memcpy(m, tail.data(), 12);
   }
-  return U32(m) == 0x00FF0000u && U32(m + 4) == 0x0000FF00u && U32(m + 8) == 0x000000FFu;
+  return GetU32LE(m) == 0x00FF0000u && GetU32LE(m, 4) == 0x0000FF00u && GetU32LE(m, 8) == 0x000000FFu;
 }
 
 }  // namespace
 
 bool Accepts(IKStream* s) {
   std::uint8_t h[kFileHeader + 4];
-  return picture::ReadExact(s, h, sizeof h) && h[0] == 'B' && h[1] == 'M' && KnownInfoSize(U32(h + kFileHeader));
+  return picture::ReadExact(s, h, sizeof h) && h[0] == 'B' && h[1] == 'M' && KnownInfoSize(GetU32LE(h, kFileHeader));
 }
 
 HRESULT Decode(IKStream* s, IKBg** out) {
@@ -47,15 +46,15 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   std::uint8_t info[124];
   if (!picture::ReadExact(s, file, kFileHeader) || file[0] != 'B' || file[1] != 'M') return KIVO_E_PICTURE_DATA;
   if (!picture::ReadExact(s, info, 4)) return KIVO_E_PICTURE_DATA;
-  const std::uint32_t infoSize = U32(info);
+  const std::uint32_t infoSize = GetU32LE(info);
   if (!KnownInfoSize(infoSize) || !picture::ReadExact(s, info + 4, infoSize - 4)) return KIVO_E_PICTURE_DATA;
-  const std::int32_t width = static_cast<std::int32_t>(U32(info + 4));
-  const std::int32_t rawHeight = static_cast<std::int32_t>(U32(info + 8));
-  const std::uint16_t bits = U16(info + 14);
-  const std::uint32_t compression = U32(info + 16);
-  std::uint32_t colours = U32(info + 32);
-  const std::uint64_t offset = U32(file + 10);
-  if (U16(info + 12) != 1 || rawHeight == INT32_MIN) return KIVO_E_PICTURE_DATA;
+  const std::int32_t width = static_cast<std::int32_t>(GetU32LE(info, 4));
+  const std::int32_t rawHeight = static_cast<std::int32_t>(GetU32LE(info, 8));
+  const std::uint16_t bits = GetU16LE(info, 14);
+  const std::uint32_t compression = GetU32LE(info, 16);
+  std::uint32_t colours = GetU32LE(info, 32);
+  const std::uint64_t offset = GetU32LE(file, 10);
+  if (GetU16LE(info, 12) != 1 || rawHeight == INT32_MIN) return KIVO_E_PICTURE_DATA;
   const bool topDown = rawHeight < 0;
   const std::int64_t height = topDown ? -static_cast<std::int64_t>(rawHeight) : rawHeight;
   if (width < 1 || height < 1) return KIVO_E_PICTURE_DATA;
@@ -74,7 +73,7 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   if (bits == 8) {
     if (colours == 0 || colours > 256) colours = 256;
     if (tail.size() < 4u * colours) return KIVO_E_PICTURE_DATA;  // the pixels overlap the palette
-    for (std::size_t i = 0; i < colours; ++i) palette[i] = U32(tail.data() + 4 * i) & 0x00FFFFFFu;
+    for (std::size_t i = 0; i < colours; ++i) palette[i] = GetU32LE(tail.data(), 4 * i) & 0x00FFFFFFu;
   }
   const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
   if (start + offset + stride * static_cast<std::uint64_t>(height) > end) return KIVO_E_PICTURE_DATA;
@@ -97,7 +96,7 @@ HRESULT Decode(IKStream* s, IKBg** out) {
       } else if (bits == 24) {
         dst[x] = std::uint32_t{p[3 * x]} | (std::uint32_t{p[3 * x + 1]} << 8) | (std::uint32_t{p[3 * x + 2]} << 16);
       } else {
-        dst[x] = U32(p + 4 * x);
+        dst[x] = GetU32LE(p, 4 * x);
         anyTop |= (dst[x] >> 24) != 0;
       }
     }

@@ -2,13 +2,15 @@
 
 #include <sodium.h>
 
-#include <cstdio>
+#include "platform/files.h"
 
 namespace secure {
 namespace {
 
 // The default key, used when no "secure.key" sits beside the module (see README, "Modules").
 constexpr char kDefaultKeyHex[] = "ce0a7db3c11b5d68533435a61b30a11173b9fb5870626dda551b80b77dfe1eb2";
+
+constexpr std::size_t kMaxKeyFileBytes = 256;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -46,16 +48,17 @@ MasterKey& Current() {
 
 KeySource LoadMasterKey(const std::string& folder, MasterKey* key) {
   const std::string path = (folder.empty() ? std::string(".") : folder) + "/secure.key";
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::string text(257, '\0');  // a key file is 64 digits; anything longer is wrong anyway
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    const bool ok = ParseKey(text, key);
-    sodium_memzero(text.data(), text.size());
-    return ok ? KeySource::File : KeySource::Invalid;
+  std::string text;
+  // A key file is 64 digits and a little white space; anything longer is wrong anyway. A key
+  // file that is there but cannot be read counts as malformed, not as absent.
+  const plat::ReadResult read = plat::ReadNativeFile(path, kMaxKeyFileBytes, &text);
+  if (read == plat::ReadResult::Missing) {
+    ParseKey(kDefaultKeyHex, key);
+    return KeySource::Default;
   }
-  ParseKey(kDefaultKeyHex, key);
-  return KeySource::Default;
+  const bool ok = read == plat::ReadResult::Ok && ParseKey(text, key);
+  sodium_memzero(text.data(), text.size());
+  return ok ? KeySource::File : KeySource::Invalid;
 }
 
 const MasterKey& CurrentMasterKey() { return Current(); }

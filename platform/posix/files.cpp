@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -189,12 +190,100 @@ bool CloseFile(std::FILE* file) {
   return ok;
 }
 
-bool ReplaceFile(const char* cp932Path, const void* data, std::size_t size) {
-  std::FILE* f = OpenFile(cp932Path, "wb");
+void DiscardFile(std::FILE* file) {
+  if (!file) return;
+  std::string temp;
+  {
+    std::lock_guard<std::mutex> guard(PendingLock());
+    auto it = PendingFiles().find(file);
+    if (it != PendingFiles().end()) {
+      temp = it->second.temp;
+      PendingFiles().erase(it);
+    }
+  }
+  std::fclose(file);
+  if (!temp.empty()) ::unlink(temp.c_str());
+}
+
+namespace {
+
+bool WriteAndClose(std::FILE* f, const void* data, std::size_t size) {
   if (!f) return false;
   // A short write sets the error flag, and CloseFile then keeps the old file.
   if (size > 0) std::fwrite(data, 1, size, f);
   return CloseFile(f);
+}
+
+}  // namespace
+
+bool ReplaceFile(const char* cp932Path, const void* data, std::size_t size) {
+  return WriteAndClose(OpenFile(cp932Path, "wb"), data, size);
+}
+
+ReadResult ReadNativeFile(const std::string& nativePath, std::size_t maxBytes, std::string* out) {
+  out->clear();
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Error;
+  struct stat st;
+  // Only regular files: a pipe or a device could block or never end.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return ReadResult::Error;
+  }
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[8192];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || data.size() + static_cast<std::size_t>(n) > maxBytes) ok = false;
+    if (n <= 0 || !ok) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return ReadResult::Error;
+  *out = std::move(data);
+  return ReadResult::Ok;
+}
+
+bool ReplaceNativeFile(const std::string& nativePath, const void* data, std::size_t size) {
+  if (nativePath.empty()) return false;
+  struct stat st;
+  if (::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  return WriteAndClose(OpenReplacing(nativePath, "wb"), data, size);
+}
+
+namespace {
+
+bool ListInto(const std::string& folder, const std::string& prefix, std::vector<std::string>* out) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return false;
+  bool ok = true;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = Join(folder, name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+      ok = false;
+    } else if (S_ISDIR(st.st_mode)) {
+      ok = ListInto(path, prefix + name + "/", out) && ok;
+    } else if (S_ISREG(st.st_mode)) {
+      out->push_back(prefix + name);
+    }
+  }
+  ::closedir(d);
+  return ok;
+}
+
+}  // namespace
+
+bool ListFilesUnder(const std::string& nativeFolder, std::vector<std::string>* relativePaths) {
+  relativePaths->clear();
+  if (!ListInto(nativeFolder.empty() ? "." : nativeFolder, std::string(), relativePaths)) return false;
+  std::sort(relativePaths->begin(), relativePaths->end());
+  return true;
 }
 
 }  // namespace plat

@@ -1,16 +1,14 @@
 // INI profile reading and writing.
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/process.h"
 #include "platform/text_codec.h"
@@ -25,27 +23,6 @@ std::string IniPath(const char* cp932) {
   for (char& c : p)  // after conversion no trail byte is left to mistake for a separator
     if (c == '\\') c = '/';
   return p;
-}
-
-enum class ReadResult { kOk, kMissing, kError };
-
-ReadResult ReadWhole(const std::string& path, std::string* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kError;
-  out->clear();
-  char buf[8192];
-  std::size_t n;
-  bool ok = true;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (out->size() + n > kMaxFileBytes) {
-      ok = false;
-      break;
-    }
-    out->append(buf, n);
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok ? ReadResult::kOk : ReadResult::kError;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -157,40 +134,13 @@ bool EndsInLeadByte(const char* s) {
 // read back, and every write would append another copy.
 bool ReadsAsComment(const char* key) { return Trim(key).substr(0, 1) == ";"; }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Temporary file in the same folder, flushed to disk, then renamed over the old file.
-bool WriteAtomically(const std::string& path, const std::string& data) {
-  std::string tmp = FolderOf(path) + "/.ini-XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  struct stat st {};
-  fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < data.size();) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::string GetProfileString(const char* section, const char* key, const char* def, const char* path,
                              std::size_t bufferSize) {
   std::string result = def ? def : "";
   std::string data;
-  if (section && key && path && ReadWhole(IniPath(path), &data) == ReadResult::kOk) {
+  if (section && key && path && ReadNativeFile(IniPath(path), kMaxFileBytes, &data) == ReadResult::Ok) {
     const std::vector<Line> lines = SplitLines(data);
     const Match m = Find(lines, section, key);
     if (m.keyLine != SIZE_MAX) result = Unquote(m.value);
@@ -214,9 +164,9 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
     return false;
   const std::string native = IniPath(path);
   std::string data;
-  const ReadResult r = ReadWhole(native, &data);
-  if (r == ReadResult::kError) return false;  // never replace a file that could not be read whole
-  const std::string nl = r == ReadResult::kMissing || data.find("\r\n") != std::string::npos ||
+  const ReadResult r = ReadNativeFile(native, kMaxFileBytes, &data);
+  if (r == ReadResult::Error) return false;  // never replace a file that could not be read whole
+  const std::string nl = r == ReadResult::Missing || data.find("\r\n") != std::string::npos ||
                                  data.find('\n') == std::string::npos
                              ? "\r\n"
                              : "\n";
@@ -240,7 +190,7 @@ bool WriteProfileString(const char* section, const char* key, const char* value,
   }
   std::string text;
   for (const std::string& l : out) text += l + nl;
-  return WriteAtomically(native, text);
+  return ReplaceNativeFile(native, text.data(), text.size());
 }
 
 std::string FindConfigFile(const char* name) {

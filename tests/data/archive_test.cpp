@@ -1,6 +1,7 @@
 // Archive form, reader and writer over a recording stand-in cipher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/data/archive_form.h"
 #include "engine/data/cdb_node.h"
 #include "engine/data/mem_stream.h"
+#include "platform/byte_order.h"
 #include "tests/data/fake_secure.h"
 #include "tests/support/engine_test.h"
 
@@ -92,7 +94,7 @@ class ArchiveTest : public EngineTest {
   // Deciphers the index, lets edit change the tree, and writes it back in place.
   void RewriteIndex(Bytes& file, const std::function<void(IKCDBNode*)>& edit) {
     Bytes h = PlainHeader(file);
-    const std::uint32_t at = GetU32(h.data(), kIndexOffsetAt);
+    const std::uint32_t at = byte_order::GetU32LE(h.data(), kIndexOffsetAt);
     Bytes index(file.begin() + at, file.end());
     XorRange(index, 0, index.size(), IndexMask());
     ref_ptr<IKCDBNode> tree = CreateCDBNode();
@@ -106,7 +108,7 @@ class ArchiveTest : public EngineTest {
     XorRange(index, 0, index.size(), IndexMask());
     file.resize(at);
     file.insert(file.end(), index.begin(), index.end());
-    PutU32(h.data(), kIndexSizeAt, static_cast<std::uint32_t>(index.size()));
+    byte_order::PutU32LE(h.data(), kIndexSizeAt, static_cast<std::uint32_t>(index.size()));
     PutHeader(file, h);
   }
 
@@ -136,8 +138,8 @@ TEST_F(ArchiveTest, WriterLaysOutHeaderMembersAndIndex) {
   EXPECT_EQ(std::string(h.begin(), h.begin() + 18), "KivoArchiveData2.1");
   EXPECT_EQ(h[18] | h[19], 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(GetId(h.data(), kHeaderCipherIds[i]).Data1, std::uint32_t(i + 1));
-  EXPECT_EQ(GetU32(h.data(), kIndexOffsetAt), indexAt);
-  EXPECT_EQ(GetU32(h.data(), kIndexSizeAt), indexSize);
+  EXPECT_EQ(byte_order::GetU32LE(h.data(), kIndexOffsetAt), indexAt);
+  EXPECT_EQ(byte_order::GetU32LE(h.data(), kIndexSizeAt), indexSize);
 
   // Block 0 of the first member with its cipher 0, block 1 (one byte) with its cipher 1.
   EXPECT_EQ(file[92], big_[0] ^ MaskOf(5));
@@ -158,14 +160,54 @@ TEST_F(ArchiveTest, WriterLaysOutHeaderMembersAndIndex) {
       auto* bin = static_cast<IKCDBDataBinary*>(d);
       ASSERT_EQ(bin->GetSize(), kEntrySize);
       const auto* e = static_cast<const std::uint8_t*>(bin->GetPointer());
-      EXPECT_EQ(GetU32(e, 0), 0u);
-      EXPECT_EQ(GetU32(e, kEntrySizeAt), w.size) << w.path;
-      EXPECT_EQ(GetU32(e, kEntryOffsetAt), w.offset) << w.path;
+      EXPECT_EQ(byte_order::GetU32LE(e, 0), 0u);
+      EXPECT_EQ(byte_order::GetU32LE(e, kEntrySizeAt), w.size) << w.path;
+      EXPECT_EQ(byte_order::GetU32LE(e, kEntryOffsetAt), w.offset) << w.path;
       for (int i = 0; i < 4; ++i)
         EXPECT_EQ(GetId(e, kEntryCipherIds[i]).Data1, w.firstId ? w.firstId + i : 0) << w.path;
     }
     EXPECT_EQ(tree->GetData("scenario/a.csv"), nullptr);  // stored upper-cased
   });
+}
+
+// Finish overwrites the header, so only the stream between Begin and Finish shows what Begin
+// wrote; and a stream that goes on after the archive must be left at its end.
+TEST_F(ArchiveTest, WriterBeginsWithThePlainHeaderAndFinishesAtTheEnd) {
+  ref_ptr<KivoMemStream> out(new KivoMemStream());
+  const Bytes lead(10, 0xEE);
+  out->Write(lead.data(), 10);
+  ref_ptr<IKArchive> arc = NewArchive();
+  ASSERT_EQ(arc->CreateOnStream(out.Get()), S_OK);
+
+  ASSERT_EQ(out->GetSize(), 10u + kHeaderSize);
+  EXPECT_EQ(out->Tell(), 10u + kHeaderSize);
+  out->Seek(10);
+  const Bytes begun = ReadAll(out.Get());
+  Bytes want(kHeaderSize, 0);
+  std::memcpy(want.data(), "KivoArchiveData2.1", 18);
+  for (std::uint32_t i = 0; i < 4; ++i) byte_order::PutU32LE(want.data(), kHeaderCipherIds[i], i + 1);
+  for (std::uint32_t i = 0; i < 4; ++i)  // the rest of each id as the cipher manager made it
+    std::memcpy(want.data() + kHeaderCipherIds[i] + 4, begun.data() + kHeaderCipherIds[i] + 4, 12);
+  EXPECT_EQ(begun, want);  // not yet enciphered, no index yet
+  EXPECT_TRUE(Log().calls.empty());
+
+  ASSERT_EQ(arc->AddBytes("a", small_.data(), 20), S_OK);
+  ASSERT_EQ(arc->Finish(), S_OK);
+  const std::uint32_t end = out->GetSize();
+  EXPECT_EQ(out->Tell(), end);
+  out->Write("z", 1);  // what follows the archive lands after it
+  EXPECT_EQ(out->GetSize(), end + 1);
+
+  out->Seek(0);
+  Bytes file = ReadAll(out.Get());
+  const Bytes h = PlainHeader(file, 10);
+  EXPECT_TRUE(std::equal(h.begin(), h.begin() + kIndexOffsetAt, want.begin()));  // the ids Begin chose
+  ref_ptr<KivoMemStream> keep;
+  ref_ptr<IKArchive> back = NewArchive();
+  ASSERT_EQ(OpenOver(back.Get(), file, &keep, 10), S_OK);
+  ref_ptr<IKStream> a = Member(back.Get(), "a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(ReadAll(a.Get()), small_);
 }
 
 TEST_F(ArchiveTest, ReaderDeciphersIndexBackwardsAndReadsMembers) {
@@ -300,13 +342,13 @@ TEST_F(ArchiveTest, DamagedArchivesFailCleanly) {
       {"index offset past the end",
        [](Bytes& f) {
          Bytes h = PlainHeader(f);
-         PutU32(h.data(), kIndexOffsetAt, 0xFFFFFF00u);
+         byte_order::PutU32LE(h.data(), kIndexOffsetAt, 0xFFFFFF00u);
          PutHeader(f, h);
        }},
       {"huge index size",
        [](Bytes& f) {
          Bytes h = PlainHeader(f);
-         PutU32(h.data(), kIndexSizeAt, 0xFFFFFFF0u);
+         byte_order::PutU32LE(h.data(), kIndexSizeAt, 0xFFFFFFF0u);
          PutHeader(f, h);
        }},
       {"index not a database", [&](Bytes& f) { f[indexAt] ^= 0x55; }},
@@ -325,8 +367,8 @@ TEST_F(ArchiveTest, DamagedArchivesFailCleanly) {
   RewriteIndex(file, [](IKCDBNode* tree) {
     tree->GetOrCreateBinary("SHORT")->SetBytes("0123456789", 10);
     std::uint8_t entry[kEntrySize] = {};
-    PutU32(entry, kEntrySizeAt, 0x100);
-    PutU32(entry, kEntryOffsetAt, 0xFFFFFFF0u);
+    byte_order::PutU32LE(entry, kEntrySizeAt, 0x100);
+    byte_order::PutU32LE(entry, kEntryOffsetAt, 0xFFFFFFF0u);
     tree->GetOrCreateBinary("FAR")->SetBytes(entry, kEntrySize);
     tree->GetOrCreateLong("NUMBER")->Set(3);
   });

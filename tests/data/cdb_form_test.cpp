@@ -6,18 +6,15 @@
 
 #include "engine/data/cdb_node.h"
 #include "engine/data/mem_stream.h"
+#include "platform/byte_order.h"
 #include "tests/support/engine_test.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void Set(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void Put(Bytes& b, std::uint32_t v) { byte_order::AppendU32LE(&b, v); }
+void Set(Bytes& b, std::size_t at, std::uint32_t v) { byte_order::PutU32LE(b.data(), at, v); }
 
 class CdbFormTest : public EngineTest {
  protected:

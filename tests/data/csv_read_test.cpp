@@ -13,6 +13,7 @@
 #include "engine/data/csv_read.h"
 #include "engine/data/lzss.h"
 #include "engine/data/mem_stream.h"
+#include "platform/byte_order.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -51,14 +52,8 @@ std::string Bcs(const KivoCsvRead& t) {
   return b;
 }
 
-std::uint32_t U32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-}
+std::uint32_t U32(const std::string& b, std::size_t at) { return byte_order::GetU32LE(b.data(), at); }
+void PutU32(std::string& b, std::size_t at, std::uint32_t v) { byte_order::PutU32LE(b.data(), at, v); }
 
 class CsvReadTest : public EngineTest {};
 
@@ -195,6 +190,7 @@ TEST_F(CsvReadTest, SaveBcsRefusesWhatItCouldNotReadBack) {
 class BcsImage {
  public:
   BcsImage() : image_(Bcs(Parsed("a,1,2.5\r\n\x95\x5c,\"q\"\"\"\r\n"))) {}
+  explicit BcsImage(std::string image) : image_(std::move(image)) {}
   const std::string& Image() const { return image_; }
   std::string Payload() const {
     std::uint8_t* out = nullptr;
@@ -219,6 +215,24 @@ class BcsImage {
  private:
   std::string image_;
 };
+
+// The reader never looks at the row table's end entry, so only the saved bytes show it.
+TEST_F(CsvReadTest, SavedRowTableHoldsEveryRowAndTheEndEntry) {
+  const KivoCsvRead t = Parsed("a,1,2.5\r\n\x95\x5c\r\n,,x,y\r\n");
+  const std::string bcs = Bcs(t);
+  const std::string payload = BcsImage(bcs).Payload();
+  const std::uint32_t entries = U32(bcs, 8);
+  ASSERT_EQ(entries, static_cast<std::uint32_t>(t.RowCount() + 1));
+  ASSERT_GE(payload.size(), 8u * entries);
+  std::uint32_t first = 0;
+  for (std::int32_t row = 0; row < t.RowCount(); ++row) {
+    EXPECT_EQ(U32(payload, 8 * row), static_cast<std::uint32_t>(t.GetCellCount(row))) << row;
+    EXPECT_EQ(U32(payload, 8 * row + 4), first) << row;
+    first += static_cast<std::uint32_t>(t.GetCellCount(row));
+  }
+  EXPECT_EQ(U32(payload, 8 * t.RowCount()), 0u);  // the end entry: {0, cell count}
+  EXPECT_EQ(U32(payload, 8 * t.RowCount() + 4), static_cast<std::uint32_t>(t.CellCount()));
+}
 
 TEST_F(CsvReadTest, MalformedBcsImagesAreRefused) {
   const BcsImage good;

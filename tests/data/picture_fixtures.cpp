@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "engine/data/lyr_form.h"
+#include "platform/byte_order.h"
 
 namespace fixture {
 namespace {
@@ -17,12 +18,13 @@ void Append(png_structp png, png_bytep data, png_size_t n) {
 }
 void NoFlush(png_structp) {}
 
+// The low bytes of v, least significant first (1 to 4 of them).
 void Le(std::string* s, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s->push_back(static_cast<char>(v >> (8 * i)));
+  std::uint8_t b[4];
+  byte_order::PutU32LE(b, 0, v);
+  s->append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(bytes));
 }
-void Be(std::string* s, std::uint32_t v) {
-  for (int i = 3; i >= 0; --i) s->push_back(static_cast<char>(v >> (8 * i)));
-}
+void Be(std::string* s, std::uint32_t v) { byte_order::AppendU32BE(s, v); }
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A descriptor that polls readable once the process has ended (glibc's wrapper lacks C linkage).
+int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
 // Runs a copy of the program in its own folder, so that its config.cfg and lock stay there.
 class ProgramTest : public ::testing::Test {
  protected:
@@ -24,8 +30,12 @@ class ProgramTest : public ::testing::Test {
     fs::create_directory(dir_.path() / "module");
     fs::create_directory(dir_.path() / "run");
     setenv("XDG_RUNTIME_DIR", (dir_.str() + "/run").c_str(), 1);
+    setenv("KIVO_DEBUG_LOG", (dir_.str() + "/debug.log").c_str(), 1);
   }
-  void TearDown() override { plat::ReleaseSingleInstance(); }
+  void TearDown() override {
+    unsetenv("KIVO_DEBUG_LOG");
+    plat::ReleaseSingleInstance();
+  }
 
   pid_t Start() {
     const pid_t pid = fork();
@@ -40,14 +50,44 @@ class ProgramTest : public ::testing::Test {
   // The exit status, or -1 when the process did not end in time (it is then killed).
   int WaitExit(pid_t pid, int seconds) {
     int status = 0;
-    // <chrono> cannot be compiled with the Shift-JIS execution character set; count steps instead.
-    for (int step = 0; step < seconds * 50; ++step) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-      usleep(20000);
+    const int fd = PidFd(pid);
+    pollfd ended{fd, POLLIN, 0};
+    if (fd >= 0 && poll(&ended, 1, seconds * 1000) == 1 && waitpid(pid, &status, 0) == pid) {
+      close(fd);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
+    if (fd >= 0) close(fd);
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
+  }
+
+  // True once the program's debug log holds the line it writes when its frame loop runs; false
+  // when the process ends first or the time is up. Woken by changes to the test's folder.
+  bool WaitRunning(pid_t pid, int seconds) {
+    const int notes = inotify_init1(IN_CLOEXEC);
+    const int ended = PidFd(pid);
+    if (notes < 0 || ended < 0 ||
+        inotify_add_watch(notes, dir_.str().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+      if (notes >= 0) close(notes);
+      if (ended >= 0) close(ended);
+      return false;
+    }
+    bool running = false;
+    // Each wait is bounded; the number of wake-ups is too, as the program writes little.
+    for (int wakes = 0; wakes < 10000; ++wakes) {
+      if (ReadWholeFile(dir_.path() / "debug.log").find("[shell] frame loop running\n") != std::string::npos) {
+        running = true;
+        break;
+      }
+      pollfd fds[2] = {{notes, POLLIN, 0}, {ended, POLLIN, 0}};
+      if (poll(fds, 2, seconds * 1000) <= 0 || (fds[1].revents & POLLIN)) break;
+      char events[4096];
+      if (read(notes, events, sizeof events) < 0) break;
+    }
+    close(notes);
+    close(ended);
+    return running;
   }
 
   std::string Config() { return ReadWholeFile(dir_.path() / "config.cfg"); }
@@ -59,7 +99,7 @@ TEST_F(ProgramTest, TerminationClosesLikeTheWindowAndWritesConfig) {
   WriteWholeFile(dir_.path() / "config.cfg", "; player settings\r\n[setting]\r\nscreen=window\r\npos=-30,5000\r\n");
   const pid_t pid = Start();
   ASSERT_GT(pid, 0);
-  usleep(800000);
+  EXPECT_TRUE(WaitRunning(pid, 20));
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, 20), 0);
   const std::string cfg = Config();
@@ -75,10 +115,11 @@ TEST_F(ProgramTest, SecondCopyLeavesAtOnce) {
   const pid_t pid = Start();
   EXPECT_EQ(WaitExit(pid, 10), 0);
   EXPECT_FALSE(fs::exists(dir_.path() / "config.cfg"));
+  EXPECT_EQ(ReadWholeFile(dir_.path() / "debug.log").find("frame loop running"), std::string::npos);
   plat::ReleaseSingleInstance();
   // Once the lock is free a copy starts and keeps running until told to stop.
   const pid_t again = Start();
-  usleep(800000);
+  EXPECT_TRUE(WaitRunning(again, 20));
   int status = 0;
   EXPECT_EQ(waitpid(again, &status, WNOHANG), 0);
   kill(again, SIGINT);

@@ -11,6 +11,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/png_file.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -109,9 +110,15 @@ void Compose(IKBg* canvas) {
   canvas->FillQuadAdd(diamond, 0x202020, 255, nullptr);
 }
 
+const tool_cli::Usage kUsage{"blitdemo",
+                             "usage: blitdemo [OUT.png] [MODULE]   draws the demo picture through MODULE into OUT.png\n"
+                             "       (defaults: blitdemo.png, module/blitcore_v2.dll)\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc > 3) return tool_cli::WrongCommandLine(kUsage);
   const std::string out = argc > 1 ? argv[1] : "blitdemo.png";
   const std::string module = argc > 2 ? argv[2] : "module/blitcore_v2.dll";
   EngineScope engine(&RegisterEngineClasses);

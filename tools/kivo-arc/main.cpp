@@ -3,9 +3,7 @@
 //   kivo-arc list ARC           prints each member's name and size
 //   kivo-arc cat ARC NAME       writes one member to standard output
 // Paths and names on the command line are UTF-8; inside archives they are Shift-JIS.
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,16 +12,16 @@
 #include "engine/engine_classes.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "platform/files.h"
 #include "platform/text_codec.h"
-
-namespace fs = std::filesystem;
+#include "tools/common/command_line.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: kivo-arc pack DIR OUT.arc | list ARC | cat ARC NAME\n");
-  return 2;
-}
+const tool_cli::Usage kUsage{"kivo-arc",
+                             "usage: kivo-arc pack DIR OUT.arc   pack every file under DIR into OUT.arc\n"
+                             "       kivo-arc list ARC           each member's name and size\n"
+                             "       kivo-arc cat ARC NAME       one member on standard output\n"};
 
 bool LoadSecure() {
   if (SUCCEEDED(GetInterfaceMng()->LoadModule("module/secure.dll"))) return true;
@@ -32,42 +30,35 @@ bool LoadSecure() {
 }
 
 int Pack(const std::string& dir, const std::string& out) {
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    std::fprintf(stderr, "kivo-arc: %s is not a folder\n", dir.c_str());
+  std::vector<std::string> files;
+  if (!plat::ListFilesUnder(dir, &files)) {
+    std::fprintf(stderr, "kivo-arc: cannot read the folder %s\n", dir.c_str());
     return 1;
   }
-  std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path());
-  if (ec) {
-    std::fprintf(stderr, "kivo-arc: cannot read %s\n", dir.c_str());
-    return 1;
-  }
-  std::sort(files.begin(), files.end());
-  // Written under a side name and moved over OUT only when complete, so a failed pack keeps
-  // the old archive.
-  const std::string partial = out + ".partial";
+  // Written by atomic replacement and kept only when complete, so a failed pack leaves the old
+  // archive as it was.
+  ref_ptr<KivoFileStream> target(new KivoFileStream());
   ref_ptr<IKArchive> arc = KivoCreate<IKArchive>(kivo_id::CLSID_KivoArchive2);
-  if (!arc || FAILED(arc->Create(plat::Utf8ToCp932(partial).c_str()))) {
+  if (!target->Open(plat::Utf8ToCp932(out).c_str(), "wb") || !arc || FAILED(arc->CreateOnStream(target.Get()))) {
+    target->Discard();
     std::fprintf(stderr, "kivo-arc: cannot write %s\n", out.c_str());
     return 1;
   }
   bool ok = true;
-  for (const fs::path& file : files) {
-    const std::string name = plat::Utf8ToCp932(file.lexically_relative(dir).generic_string());
-    const std::string path = plat::Utf8ToCp932(fs::absolute(file).string());
+  for (const std::string& file : files) {
+    const std::string name = plat::Utf8ToCp932(file);
+    const std::string path = plat::Utf8ToCp932(dir + "/" + file);
     ref_ptr<KivoFileStream> in(new KivoFileStream());
     if (!in->Open(path.c_str(), "rb") || FAILED(arc->AddFile(name.c_str(), in.Get()))) {
-      std::fprintf(stderr, "kivo-arc: cannot add %s\n", file.string().c_str());
+      std::fprintf(stderr, "kivo-arc: cannot add %s\n", file.c_str());
       ok = false;
       break;
     }
   }
   ok = SUCCEEDED(arc->Finish()) && ok;
-  if (ok) fs::rename(partial, out, ec);
-  if (!ok || ec) {
-    fs::remove(partial, ec);
+  if (ok) ok = target->Close();
+  if (!ok) {
+    target->Discard();
     std::fprintf(stderr, "kivo-arc: cannot finish %s\n", out.c_str());
     return 1;
   }
@@ -91,7 +82,7 @@ void ListNode(IKCDBNode* node, const std::string& prefix) {
     auto* entry = static_cast<IKCDBDataBinary*>(value);
     const std::string name = plat::Cp932ToUtf8(prefix + value->GetName());
     if (entry->GetSize() >= archive_form::kEntrySize)
-      std::printf("%s\t%u\n", name.c_str(), archive_form::GetU32(entry->GetPointer(), archive_form::kEntrySizeAt));
+      std::printf("%s\t%u\n", name.c_str(), byte_order::GetU32LE(entry->GetPointer(), archive_form::kEntrySizeAt));
   }
   node->EndData(values);
   KivoCDBCursor* children = node->BeginChildren();
@@ -136,12 +127,13 @@ int Cat(const std::string& path, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc < 3) return tool_cli::WrongCommandLine(kUsage);
   const std::string command = argv[1];
   EngineScope engine(&RegisterEngineClasses);
   if (!LoadSecure()) return 1;
   if (command == "pack" && argc == 4) return Pack(argv[2], argv[3]);
   if (command == "list" && argc == 3) return List(argv[2]);
   if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);
-  return Usage();
+  return tool_cli::WrongCommandLine(kUsage);
 }

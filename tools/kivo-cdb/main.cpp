@@ -1,8 +1,6 @@
 // kivo-cdb dump FILE: prints the text dump of a "CDBD" block (a database file form).
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,18 +9,22 @@
 #include "engine/data/mem_stream.h"
 #include "engine/engine_classes.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "platform/byte_order.h"
+#include "platform/files.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
-std::uint32_t U32(const std::vector<char>& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
+const tool_cli::Usage kUsage{"kivo-cdb", "usage: kivo-cdb dump FILE   the text dump of a \"CDBD\" block\n"};
+
+// Blocks are read whole; the engine's streams count in 32 bits.
+constexpr std::size_t kMaxBlock = 0xFFFFFFFEu;
+
+std::uint32_t U32(const std::string& b, std::size_t at) { return byte_order::GetU32LE(b.data(), at); }
 
 // The name stored for the saved node (entry 0), so that the listing starts with it; the load
 // itself keeps the receiving node's name. Empty when the block is too short to hold it.
-std::string TopName(const std::vector<char>& b) {
+std::string TopName(const std::string& b) {
   if (b.size() < 40) return std::string();
   const std::uint64_t pool = 16 + 24ull * U32(b, 4);
   const std::uint64_t at = pool + U32(b, 16);
@@ -35,18 +37,11 @@ std::string TopName(const std::vector<char>& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "dump") {
-    std::fprintf(stderr, "usage: kivo-cdb dump FILE\n");
-    return 2;
-  }
-  std::ifstream in(argv[2], std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc != 3 || std::string(argv[1]) != "dump") return tool_cli::WrongCommandLine(kUsage);
+  std::string bytes;
+  if (plat::ReadNativeFile(argv[2], kMaxBlock, &bytes) != plat::ReadResult::Ok) {
     std::fprintf(stderr, "kivo-cdb: cannot read %s\n", argv[2]);
-    return 1;
-  }
-  if (bytes.size() >= 0xFFFFFFFFu) {
-    std::fprintf(stderr, "kivo-cdb: %s is too large\n", argv[2]);
     return 1;
   }
   EngineScope engine(&RegisterEngineClasses);

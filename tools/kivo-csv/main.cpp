@@ -13,13 +13,13 @@
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/files.h"
 #include "platform/text_codec.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: kivo-csv dump FILE | to-bcs IN OUT\n");
-  return 2;
-}
+const tool_cli::Usage kUsage{"kivo-csv",
+                             "usage: kivo-csv dump FILE     the counts, then each row's typed cells\n"
+                             "       kivo-csv to-bcs IN OUT the table's packed \"BCS\" form\n"};
 
 // Quoted, with quotes, backslashes and control characters escaped, so that a cell is one field.
 std::string Quote(const std::string& cp932) {
@@ -89,13 +89,14 @@ int ToBcs(const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc < 3) return tool_cli::WrongCommandLine(kUsage);
   const std::string command = argv[1];
-  if (command != "dump" && command != "to-bcs") return Usage();
+  if (!(command == "dump" && argc == 3) && !(command == "to-bcs" && argc == 4))
+    return tool_cli::WrongCommandLine(kUsage);
   EngineScope engine(&RegisterEngineClasses);
   // Only tables inside archives need the module; its absence shows as a file that does not open.
   GetInterfaceMng()->LoadModule("module/secure.dll");
-  if (command == "dump" && argc == 3) return Dump(argv[2]);
-  if (command == "to-bcs" && argc == 4) return ToBcs(argv[2], argv[3]);
-  return Usage();
+  if (command == "dump") return Dump(argv[2]);
+  return ToBcs(argv[2], argv[3]);
 }

@@ -4,11 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/data/cdb_node.h"
@@ -17,26 +13,27 @@
 #include "engine/interfaces/buffer.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/data/lyr_form.h"
+#include "platform/byte_order.h"
+#include "platform/files.h"
+#include "tools/common/command_line.h"
 #include "tools/kivo-lyr/lyr_description.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-bool ReadWhole(const char* path, Bytes* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad() && out->size() < 0x7FFFFFFFu;
-}
+const tool_cli::Usage kUsage{"kivo-lyr",
+                             "usage: kivo-lyr make IN.png DESCRIPTION OUT.lyr   the PNG with the described layer tree\n"
+                             "       kivo-lyr dump FILE.lyr                     the picture's size and layer tree\n"};
 
-std::uint32_t BigEndian(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-void PutBigEndian(Bytes* b, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b->push_back(static_cast<std::uint8_t>(v >> s));
+// Pictures are read whole; the engine's streams count in 31 bits here.
+constexpr std::size_t kMaxFile = 0x7FFFFFFEu;
+
+bool ReadWhole(const char* path, Bytes* out) {
+  std::string bytes;
+  if (plat::ReadNativeFile(path, kMaxFile, &bytes) != plat::ReadResult::Ok) return false;
+  out->assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 struct Chunk {
@@ -50,7 +47,7 @@ bool SplitChunks(const Bytes& png, std::vector<Chunk>* chunks) {
   if (png.size() < 8 || std::memcmp(png.data(), lyr::kPngSignature, 8) != 0) return false;
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    const std::uint32_t length = BigEndian(&png[at]);
+    const std::uint32_t length = byte_order::GetU32BE(&png[at]);
     if (length > 0x7FFFFFFFu || at + 12 + std::uint64_t{length} > png.size()) return false;
     chunks->push_back({at, length, std::string(reinterpret_cast<const char*>(&png[at + 4]), 4)});
     at += 12 + std::size_t{length};
@@ -58,26 +55,6 @@ bool SplitChunks(const Bytes& png, std::vector<Chunk>* chunks) {
   }
   return !chunks->empty() && chunks->front().type == "IHDR" && chunks->front().length == 13 &&
          chunks->back().type == "IEND";
-}
-
-bool WriteReplacing(const std::string& path, const Bytes& bytes) {
-  const fs::path target(path);
-  fs::path partial = target;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(partial, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(partial, target, ec);
-  if (ec) fs::remove(partial, ec);
-  return !ec;
 }
 
 int Make(const char* inPath, const char* descPath, const char* outPath) {
@@ -91,8 +68,8 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
     std::fprintf(stderr, "kivo-lyr: cannot read %s\n", descPath);
     return 1;
   }
-  const auto width = static_cast<std::int32_t>(BigEndian(&png[16]));
-  const auto height = static_cast<std::int32_t>(BigEndian(&png[20]));
+  const auto width = static_cast<std::int32_t>(byte_order::GetU32BE(&png[16]));
+  const auto height = static_cast<std::int32_t>(byte_order::GetU32BE(&png[20]));
   if (width < 1 || height < 1) {
     std::fprintf(stderr, "kivo-lyr: %s has no picture size\n", inPath);
     return 1;
@@ -116,14 +93,14 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
   block->Release();
   // Signature and IHDR, then the tree, then every other chunk but an older tree.
   Bytes out(png.begin(), png.begin() + 8 + 25);
-  PutBigEndian(&out, static_cast<std::uint32_t>(chunk.size() - 4));
+  byte_order::AppendU32BE(&out, static_cast<std::uint32_t>(chunk.size() - 4));
   out.insert(out.end(), chunk.begin(), chunk.end());
-  PutBigEndian(&out, lyr::ChunkCrc(chunk.data(), chunk.size()));
+  byte_order::AppendU32BE(&out, lyr::ChunkCrc(chunk.data(), chunk.size()));
   for (std::size_t i = 1; i < chunks.size(); ++i)
     if (chunks[i].type != lyr::kInfoChunk)
       out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(chunks[i].at),
                  png.begin() + static_cast<std::ptrdiff_t>(chunks[i].at + 12 + chunks[i].length));
-  if (!WriteReplacing(outPath, out)) {
+  if (!plat::ReplaceNativeFile(outPath, out.data(), out.size())) {
     std::fprintf(stderr, "kivo-lyr: cannot write %s\n", outPath);
     return 1;
   }
@@ -150,7 +127,7 @@ int Dump(const char* path) {
     std::fprintf(stderr, "kivo-lyr: %s: the layer tree is damaged\n", path);
     return 1;
   }
-  std::printf("picture %u x %u\n", BigEndian(&file[16]), BigEndian(&file[20]));
+  std::printf("picture %u x %u\n", byte_order::GetU32BE(&file[16]), byte_order::GetU32BE(&file[20]));
   ref_ptr<KivoMemStream> text(new KivoMemStream());
   tree->DumpText(text.Get(), 0);
   std::string out(text->GetSize(), '\0');
@@ -163,8 +140,8 @@ int Dump(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
   if (argc == 5 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], argv[3], argv[4]);
   if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2]);
-  std::fprintf(stderr, "usage: kivo-lyr make IN.png DESCRIPTION OUT.lyr\n       kivo-lyr dump FILE.lyr\n");
-  return 2;
+  return tool_cli::WrongCommandLine(kUsage);
 }

@@ -11,11 +11,21 @@
 #include "engine/runtime/object/accessors.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/text_codec.h"
+#include "tools/common/command_line.h"
+
+namespace {
+
+const tool_cli::Usage kUsage{"kivo-resolve",
+                             "usage: kivo-resolve [ALIAS=TARGET ...] PATH   where PATH leads, as the game resolves it\n"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: kivo-resolve [ALIAS=TARGET ...] PATH\n");
-    return 2;
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc < 2) return tool_cli::WrongCommandLine(kUsage);
+  for (int i = 1; i + 1 < argc; ++i) {
+    const char* eq = std::strchr(argv[i], '=');
+    if (!eq || eq == argv[i]) return tool_cli::WrongCommandLine(kUsage, (std::string(argv[i]) + " is not ALIAS=TARGET").c_str());
   }
   EngineScope engine(&RegisterEngineClasses);
   // Without the module only archives fail to open; disk files still resolve.
@@ -28,10 +38,6 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; i + 1 < argc; ++i) {
     const char* eq = std::strchr(argv[i], '=');
-    if (!eq || eq == argv[i]) {
-      std::fprintf(stderr, "kivo-resolve: %s is not ALIAS=TARGET\n", argv[i]);
-      return 2;
-    }
     const std::string name = plat::Utf8ToCp932(std::string(argv[i], static_cast<std::size_t>(eq - argv[i])));
     mng->SetAlias(name.c_str(), plat::Utf8ToCp932(eq + 1).c_str());
   }

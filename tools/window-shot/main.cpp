@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "platform/window.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
@@ -104,12 +105,31 @@ int RunPresent(long ms) {
   app->SetAppInfo(&params, &placement);
   return app->Run() == S_OK ? 0 : 1;
 }
+const tool_cli::Usage kUsage{"window-shot",
+                             "usage: window-shot [MILLISECONDS]   shows the main window with a test pattern (default 4000)\n"
+                             "       window-shot --present [MILLISECONDS]   the application start-up with the built modules, a background and a box (default 8000)\n"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--present") return RunPresent(argc > 2 ? std::strtol(argv[2], nullptr, 10) : 8000);
-  const long ms = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 4000;
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc > 1 && std::string(argv[1]) == "--present") {
+    long ms = 8000;
+    if (argc > 3) return tool_cli::WrongCommandLine(kUsage);
+    if (argc == 3) {
+      char* end = nullptr;
+      ms = std::strtol(argv[2], &end, 10);
+      if (end == argv[2] || *end != '\0' || ms < 0) return tool_cli::WrongCommandLine(kUsage, "the time is not a number of milliseconds");
+    }
+    return RunPresent(ms);
+  }
+  long ms = 4000;
+  if (argc > 2) return tool_cli::WrongCommandLine(kUsage);
+  if (argc == 2) {
+    char* end = nullptr;
+    ms = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || ms < 0) return tool_cli::WrongCommandLine(kUsage, "the time is not a number of milliseconds");
+  }
   EngineScope engine(&RegisterEngineClasses);
   ref_ptr<IKWindow> window = KivoCreate<IKWindow>(kivo_id::CLSID_KivoWindow);
   if (!window) return 1;

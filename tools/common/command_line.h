@@ -1,0 +1,21 @@
+#pragma once
+// The command-line conventions every tool keeps: "--help" (or "-h") as the only argument prints
+// the usage on standard output and ends with status 0; a wrong command line prints one line on
+// standard error naming the tool and ends with status 2.
+namespace tool_cli {
+
+constexpr int kWrongCommandLine = 2;
+
+// The usage text: its first line is "usage: NAME ...", further lines may follow.
+struct Usage {
+  const char* name;
+  const char* text;
+};
+
+// True when the command line asks for help; the usage is then printed on standard output.
+bool AsksForHelp(const Usage& usage, int argc, char** argv);
+
+// Prints "NAME: WHAT (NAME --help shows the usage)" on standard error; returns kWrongCommandLine.
+int WrongCommandLine(const Usage& usage, const char* what = "wrong command line");
+
+}  // namespace tool_cli
