@@ -62,4 +62,8 @@ inline constexpr GUID IID_SharedImageCache = MakeGuid("{CBF77AC3-BF0C-44CA-9F93-
 inline constexpr GUID IID_InputTimeSource = MakeGuid("{E0B35BE0-8B7A-454A-96F1-47126EE7FCB4}");
 inline constexpr GUID IID_Withdrawn = MakeGuid("{F44C6C35-8D9E-4701-B66A-5C21C9428EAA}");
 
+// Font sets the engine registers at start-up: 16-pixel text and 10-pixel ruby.
+inline constexpr GUID FontSet_DefaultText = MakeGuid("{583F21A5-7F69-4ECB-A57D-B6EB6EC4EC6C}");
+inline constexpr GUID FontSet_DefaultRuby = MakeGuid("{9DC84D2E-3D74-4B61-ACA5-3227AF9A97E1}");
+
 }  // namespace kivo_id

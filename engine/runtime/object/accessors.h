@@ -4,6 +4,7 @@
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/diagnostics.h"
 #include "engine/interfaces/display.h"
+#include "engine/interfaces/font.h"
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/input.h"
 #include "engine/interfaces/job.h"
@@ -20,6 +21,9 @@ inline IKInput* GetInput() { return KivoIfSingleton<IKInput>::Get(kivo_id::IID_I
 inline IKMouse* GetMouse() { return KivoIfSingleton<IKMouse>::Get(kivo_id::IID_Mouse); }
 inline IKRootJob* GetRootJob() { return KivoIfSingleton<IKRootJob>::Get(kivo_id::IID_RootJob); }
 inline IKBgMng* GetBgMng() { return KivoIfSingleton<IKBgMng>::Get(kivo_id::IID_BgMng); }
+// The font maker under its registry id. One slot serves every IKFontMaker accessor: both of the
+// maker's ids name the same object.
+inline IKFontMaker* GetFontSetRegistry() { return KivoIfSingleton<IKFontMaker>::Get(kivo_id::IID_FontSetRegistry); }
 inline IKDisplay* GetDisplay() { return KivoIfSingleton<IKDisplay>::Get(kivo_id::IID_Display); }
 // Made on first use; one per process.
 inline IKStreamMng* GetStreamMng() {
