@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,43 @@ TEST(FontSetTest, NoWellFormedTagIsRejectedWithTheRecordUntouched) {
     EXPECT_FALSE(ParseFontSetDescription(text, &got)) << (text ? text : "null");
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&got);
     for (std::size_t i = 0; i < sizeof got; ++i) ASSERT_EQ(bytes[i], 0xAB) << (text ? text : "null");
+  }
+}
+
+// Each text in a heap block of its exact size, so a read past its NUL is caught by the address
+// sanitizer.
+std::unique_ptr<char[]> Exact(const std::string& text) {
+  auto block = std::make_unique<char[]>(text.size() + 1);
+  std::memcpy(block.get(), text.c_str(), text.size() + 1);
+  return block;
+}
+
+TEST(FontSetTest, HostileDescriptionsEndWithADefinedAnswer) {
+  const std::string mib(1 << 20, 'f');
+  const std::string digits(10000, '9');
+  struct Case {
+    std::string text;
+    bool parsed;
+    std::function<bool(const KivoFontAttrib&)> check;
+  };
+  const Case cases[] = {
+      {"<font color=" + mib, false, nullptr},  // a 1 MiB line without ">"
+      {"<font color='" + mib, false, nullptr},
+      {"<font color=\\", false, nullptr},   // a lone backslash at the end
+      {"<font>\x83", false, nullptr},         // an unpaired lead byte outside a tag
+      {"<font color=\x83", false, nullptr},   // and inside a value at the end
+      {"<\x83", false, nullptr},
+      {"<font color=" + digits + ">", true, [](const KivoFontAttrib& a) { return a.text1.r == 0x99 && a.text1.a == 0x99; }},
+      {"<shadow dx=-" + digits + ">", true, [](const KivoFontAttrib& a) { return a.shadowX == INT32_MIN; }},
+      {"<font color=" + mib + ">", true, [](const KivoFontAttrib& a) { return a.text1.r == 0xFF && a.flags == 1; }},
+  };
+  for (const Case& c : cases) {
+    const auto text = Exact(c.text);
+    KivoFontAttrib got;
+    ASSERT_EQ(ParseFontSetDescription(text.get(), &got), c.parsed) << c.text.substr(0, 24);
+    if (c.check) {
+      EXPECT_TRUE(c.check(got)) << c.text.substr(0, 24);
+    }
   }
 }
 

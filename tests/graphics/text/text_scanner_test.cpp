@@ -165,6 +165,7 @@ TEST(TextScannerTest, ReadUntilStopsOnTheDelimiterOrRestores) {
       {"AbC<END>", "<end>", false, S_OK, "AbC", "<END>"},
       {"AbC<END>", "<end>", true, E_FAIL, "", "AbC<END>"},
       {"a\x83", "\x83", true, S_OK, "a", "\x83"},
+      {std::string(1 << 20, 'x'), ">", true, E_FAIL, "", std::string(1 << 20, 'x')},
   };
   for (const Case& c : cases) {
     KivoTextScanner s(c.text.c_str());
