@@ -163,6 +163,9 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   void SetErrorLog(IKStream* log, bool box);
 
  private:
+  // Tests set up databases and flags that the set-up operations would otherwise make.
+  friend struct ScenarioTestAccess;
+
   struct SubObject {
     ref_ptr<IKRequestHandler> handler;
     bool locked = false;
