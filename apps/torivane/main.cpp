@@ -1,4 +1,5 @@
 // The game program.
+#include "adv/scenario/scenario.h"
 #include "apps/torivane/shell_app.h"
 #include "engine/engine_classes.h"
 #include "engine/runtime/app/config.h"
@@ -23,6 +24,7 @@ int main() {
   ref_ptr<ShellApp> app(new ShellApp());
   app->SetAppInfo(&params, nullptr);
   app->LoadConfig();
+  RegisterScenarioFactory(GetInterfaceMng());
   app->Run();
   app->SaveConfig();
   return 0;

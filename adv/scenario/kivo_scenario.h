@@ -1,0 +1,219 @@
+#pragma once
+// KivoScenario: the scenario interpreter. One class, its source files split by theme:
+//   kivo_scenario.cpp      the object: construction, databases, reset, termination, pending
+//                          load, sub-objects, the view
+//   scenario_snapshot.cpp  the save snapshot and its thumbnail
+//   scenario_variables.cpp variables, definitions, number arguments, read marks
+//   scenario_effects.cpp   continual effects
+//   scenario_history.cpp   the page history
+//   scenario_requests.cpp  requests and their handlers
+//   scenario_report.cpp    script errors and the information dump
+//   scenario_pending.cpp   operations still answering E_FAIL or 0
+// Members that are not table operations are public for the interpreter's other parts and its
+// tests; the game reaches the object only through IKScenario.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "adv/scenario/page_state.h"
+#include "adv/scenario/request_handler.h"
+#include "adv/scenario/save_snapshot.h"
+#include "adv/scenario/scenario.h"
+#include "adv/scenario/scenario_records.h"
+#include "adv/scenario/scenario_view.h"
+#include "engine/interfaces/job.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
+#include "engine/runtime/services/output.h"
+
+class KivoScenario final : public KivoRefObject<IKScenario> {
+ public:
+  KivoScenario();
+  ~KivoScenario() override;
+
+  // --- IKScenario, in slot order ---
+  HRESULT Initialize(IKCDBNode* systemDB, bool loadFiles) override;
+  HRESULT AppendFile(IKStream* stream, const char* name) override;
+  HRESULT RemoveFile(const char* name) override;
+  HRESULT Terminate() override;
+  IKCDBNode* GetSystemCDB() override { return systemDB_.GetPointer(); }
+  IKCDBNode* GetTableCDB() override { return tableDB_.GetPointer(); }
+  IKCDBNode* GetLocalTemplateCDB() override { return localTemplate_.GetPointer(); }
+  IKCDBNode* GetLocalCDB() override { return localDB_.GetPointer(); }
+  IKCDBNode* GetGlobalCDB() override { return globalDB_.GetPointer(); }
+  IKCDBNode* GetPageNode() override { return page_.Page(); }
+  IKCDBNode* GetPrevPageNode() override { return page_.PrevPage(); }
+  IKScenarioView* GetView() override { return view_.GetPointer(); }
+  HRESULT Play(IKScenarioView* view) override;
+  HRESULT Reset(const char* label) override;
+  HRESULT RestoreState(IKStream* stream) override;
+  HRESULT SaveFile(const char* path, const char* title) override;
+  HRESULT Save(IKStream* stream, const char* title) override;
+  HRESULT SaveToGroup(const char* group) override;
+  HRESULT SetSaveGroup(const char* group) override;
+  bool ListSaveFiles(SaveFileEntry* entry) override;
+  HRESULT EndSaveListing() override;
+  HRESULT ReadSavePreview(IKStream* stream, SaveHeader* header, IKBg** image, IKCDBNode** info) override;
+  HRESULT ReadSavePreviewFile(const char* path, SaveHeader* header, IKBg** image, IKCDBNode** info) override;
+  HRESULT ReadSaveTree(IKStream* stream, SaveHeader* header, IKCDBNode** tree) override;
+  HRESULT ReadSaveTreeFile(const char* path, SaveHeader* header, IKCDBNode** tree) override;
+  bool HasPendingLoad() override { return pendingLoad_.IsValid(); }
+  HRESULT SetPendingLoad(IKStream* stream) override;
+  HRESULT GetPendingLoad(IKStream** out) override;
+  HRESULT ClearPendingLoad() override;
+  bool IsEnded() override;
+  HRESULT Go(const char* label) override;
+  HRESULT Gosub(const char* target, const char* returnLabel) override;
+  HRESULT PopFrame() override;
+  HRESULT Exit(const char* code) override;
+  HRESULT GoLabel(const char* label) override;
+  HRESULT CallMacro(IKScenarioView* view, const char* label, const char* const* args) override;
+  HRESULT RunLabel(IKScenarioView* view, const char* label, bool recollection) override;
+  HRESULT SaveGlobalData() override;
+  HRESULT LoadGlobalData() override;
+  HRESULT ResetLocalVariables() override;
+  bool DeclareVariable(const char* name, bool local, std::int32_t value, bool overwrite) override;
+  bool IsVariableDefined(const char* name) override;
+  std::int32_t GetVariable(const char* name) override;
+  HRESULT SetVariable(const char* name, std::int32_t value) override;
+  HRESULT SetHistoryLimits(std::int32_t limit, std::int32_t snapshotCount) override;
+  HRESULT ClearHistory() override;
+  HRESULT AddHistory(IKCDBNode* page, bool complete) override;
+  std::int32_t GetHistoryCount() override { return static_cast<std::int32_t>(history_.size()); }
+  IKCDBNode* GetHistoryEntry(std::int32_t index) override;
+  HRESULT ShowHistory() override;
+  HRESULT AddContinualEffect(const char* name, IKCDBNode* effect) override;
+  HRESULT RemoveContinualEffect(const char* name) override;
+  HRESULT MarkContinualEffect(const char* name) override;
+  std::int32_t GetSkipMode() override;
+  HRESULT TakeSaveSnapshot() override;
+  HRESULT BeginConfigEdit() override;
+  HRESULT ResetConfig() override;
+  HRESULT ApplyConfig(bool restore) override;
+  HRESULT Request(const char* name, const char* arg) override;
+  HRESULT SetRequestsEnabled(bool enabled) override;
+  HRESULT SetRequestLocked(const char* name, bool locked) override;
+  bool IsRequestLocked(const char* name) override;
+  bool AreRequestsEnabled() override { return requestsEnabled_; }
+  const char* GetPendingRequest() override;
+  HRESULT ClearPendingRequest() override;
+  std::int32_t ProcessRequest() override;
+  bool IsRequestRunning() override { return !runningName_.empty(); }
+  HRESULT RegisterSubObject(const char* name, IKRequestHandler* handler) override;
+  HRESULT DumpInfoToFile(const char* path, std::uint32_t flags) override;
+  HRESULT DumpInfo(IKStream* stream, std::uint32_t flags) override;
+  HRESULT RunTestMode(IKScenarioView* view) override;
+  HRESULT CheckScript(IKScenarioView* view) override;
+  HRESULT WriteTableArchive(const char* path) override;
+  void ReportScriptError(const char* message) override;
+
+  // --- The object ---
+  // Holds the view (a reference added); null detaches it.
+  void SetView(IKScenarioView* view);
+  // The view's ShowPage, or 1 without a view.
+  std::int32_t ShowPageInView();
+  void ResetPage() { page_.ResetPage(); }
+  // Copies the screen into the snapshot's thumbnail; stops when there is no display, draw
+  // target or screen image, or the system database switches thumbnails off.
+  void CaptureThumbnail();
+  const SaveSnapshot& Snapshot() const { return snapshot_; }
+
+  // The call stack: the current frame is the back. Frame pointers are for the moment only:
+  // any push or pop may move the frames.
+  std::vector<ExecutionFrame>& CallStack() { return stack_; }
+  ExecutionFrame* CurrentFrame() { return stack_.empty() ? nullptr : &stack_.back(); }
+
+  // Nesting of runs; requests run only at depth 1. A run holds one DepthScope for its length,
+  // so an exception passing through it unwinds the depth as well.
+  std::int32_t RunDepth() const { return runDepth_; }
+  class DepthScope {
+   public:
+    explicit DepthScope(KivoScenario* scenario) : scenario_(scenario) { ++scenario_->runDepth_; }
+    ~DepthScope() { --scenario_->runDepth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+   private:
+    KivoScenario* scenario_;
+  };
+
+  // --- Variables, definitions, read marks, continual effects ---
+  // New local template and database with the system locals and the project's declared locals.
+  HRESULT DeclareLocalVariables();
+  // A leading sign or digit reads as a number (0 when no digit follows the sign); anything else,
+  // the empty text included, as a variable.
+  std::int32_t ParseNumberOrVariable(const char* text);
+  // "<!name>" replaced by the definition of the trimmed name (local, then project); the text is
+  // trimmed first and the inserted values are not scanned again.
+  std::string ReplaceDefines(const char* text);
+  // The current frame's label counts as read up to its line; otherwise the mark moves up to it.
+  bool IsLabelRead();
+  // Ages the page's continual effects against the call stack's level and top label.
+  HRESULT UpdateContinualEffects();
+
+  // --- Script errors ---
+  // Formats the message and reports it as a script error.
+  void FormatMessage(const char* format, ...) KIVO_PRINTF(2, 3);
+  // Formats the message and shows it in a box only (no prefix, not in the error log).
+  void PrintMessage(const char* format, ...) KIVO_PRINTF(2, 3);
+  // Every script error is also written to the stream (null drops it); box off keeps them out of
+  // message boxes.
+  void SetErrorLog(IKStream* log, bool box);
+
+ private:
+  // Tests set up databases and flags that the set-up operations would otherwise make.
+  friend struct ScenarioTestAccess;
+
+  struct SubObject {
+    ref_ptr<IKRequestHandler> handler;
+    bool locked = false;
+  };
+
+  // The Long "flags/<name>" of the database, or null (another type counts as absent).
+  static IKCDBDataLong* FindFlag(IKCDBNode* db, const std::string& name);
+  // The variable in the search order of its name: "$" names global first, others local first.
+  IKCDBDataLong* FindVariable(const char* name);
+  // "define/<name>" of the local database, else of the table database, or null.
+  const char* FindDefine(const std::string& name);
+  void DumpHistorySummary(IKStream* stream);
+  void DumpSequence(IKStream* stream);
+
+  // Fields, in the order they are released backwards.
+  std::string testData_;
+  bool initialized_ = false;
+  ref_ptr<IKCDBNode> systemDB_;
+  ref_ptr<IKCDBNode> configBackup_;
+  ref_ptr<IKCDBNode> configDefaults_;
+  ref_ptr<IKCDBNode> tableDB_;
+  ref_ptr<IKCDBNode> globalDB_;
+  ref_ptr<IKCDBNode> localTemplate_;
+  std::map<std::int32_t, ref_ptr<ScenarioFileRecord>> files_;
+  std::int32_t nextFileIndex_ = 0;
+  std::map<std::string, LabelRecord> labels_;
+  ref_ptr<IKScenarioView> view_;
+  ref_ptr<IKCDBNode> localDB_;
+  std::vector<ExecutionFrame> stack_;
+  bool snapshotEnabled_ = true;
+  std::int32_t runDepth_ = 0;
+  PageState page_;
+  std::deque<ref_ptr<IKCDBNode>> history_;  // newest first
+  bool historyMerge_ = false;
+  std::int32_t historyLimit_ = 0;
+  std::int32_t skipMode_ = 0;
+  SaveSnapshot snapshot_;
+  std::string saveFolder_;
+  std::string saveGroup_;
+  std::vector<std::int32_t> blockStack_;
+  std::map<std::string, SubObject> subObjects_;
+  bool requestsEnabled_ = true;
+  std::string pendingName_;
+  std::string pendingArg_;
+  std::string runningName_;
+  std::string runningArg_;
+  ref_ptr<IKStream> pendingLoad_;
+  ref_ptr<IKJob> systemJob_;  // in the root job's tree while held; points back without a reference
+  ref_ptr<IKStream> errorLog_;
+  bool errorBox_ = true;
+};

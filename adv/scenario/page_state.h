@@ -1,0 +1,24 @@
+#pragma once
+// The page the interpreter builds for its view: the page node, the page before it, and the
+// page-setting template copied into every new page.
+#include "engine/interfaces/cdb.h"
+#include "engine/runtime/object/ref_ptr.h"
+
+class PageState {
+ public:
+  // Three new nodes: the page with its plane and music defaults, an empty previous page and the
+  // template with the music fade times. The old node objects are dropped.
+  void Reset();
+  // A text row begins a new page: the previous page becomes a copy of this one, the page keeps
+  // only its background plane, music and continual effects and gets a fresh "page_setting".
+  void ResetPage();
+
+  IKCDBNode* Page() { return page_.GetPointer(); }
+  IKCDBNode* PrevPage() { return prevPage_.GetPointer(); }
+  IKCDBNode* Template() { return template_.GetPointer(); }
+
+ private:
+  ref_ptr<IKCDBNode> page_;
+  ref_ptr<IKCDBNode> prevPage_;
+  ref_ptr<IKCDBNode> template_;
+};

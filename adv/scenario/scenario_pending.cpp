@@ -1,0 +1,48 @@
+// Operations of the table whose parts are not built yet: each answers E_FAIL, false or 0 and
+// does nothing. A part that is built takes its operations out of this file.
+#include "adv/scenario/kivo_scenario.h"
+
+// Project tables and scenario files.
+HRESULT KivoScenario::Initialize(IKCDBNode*, bool) { return E_FAIL; }
+HRESULT KivoScenario::AppendFile(IKStream*, const char*) { return E_FAIL; }
+HRESULT KivoScenario::RemoveFile(const char*) { return E_FAIL; }
+HRESULT KivoScenario::WriteTableArchive(const char*) { return E_FAIL; }
+
+// Lines, labels and control flow.
+bool KivoScenario::IsEnded() { return false; }
+HRESULT KivoScenario::Go(const char*) { return E_FAIL; }
+HRESULT KivoScenario::Gosub(const char*, const char*) { return E_FAIL; }
+HRESULT KivoScenario::PopFrame() { return E_FAIL; }
+HRESULT KivoScenario::Exit(const char*) { return E_FAIL; }
+HRESULT KivoScenario::GoLabel(const char*) { return E_FAIL; }
+
+// The run and page building.
+HRESULT KivoScenario::Play(IKScenarioView*) { return E_FAIL; }
+HRESULT KivoScenario::CallMacro(IKScenarioView*, const char*, const char* const*) { return E_FAIL; }
+HRESULT KivoScenario::RunLabel(IKScenarioView*, const char*, bool) { return E_FAIL; }
+
+// Save data.
+HRESULT KivoScenario::RestoreState(IKStream*) { return E_FAIL; }
+HRESULT KivoScenario::SaveFile(const char*, const char*) { return E_FAIL; }
+HRESULT KivoScenario::Save(IKStream*, const char*) { return E_FAIL; }
+HRESULT KivoScenario::SaveToGroup(const char*) { return E_FAIL; }
+HRESULT KivoScenario::SetSaveGroup(const char*) { return E_FAIL; }
+bool KivoScenario::ListSaveFiles(SaveFileEntry*) { return false; }
+HRESULT KivoScenario::EndSaveListing() { return E_FAIL; }
+HRESULT KivoScenario::ReadSavePreview(IKStream*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
+HRESULT KivoScenario::ReadSavePreviewFile(const char*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
+HRESULT KivoScenario::ReadSaveTree(IKStream*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
+HRESULT KivoScenario::ReadSaveTreeFile(const char*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
+// Terminate calls it: nothing is written until the global data form is built.
+HRESULT KivoScenario::SaveGlobalData() { return E_FAIL; }
+HRESULT KivoScenario::LoadGlobalData() { return E_FAIL; }
+
+// Configuration and system settings.
+std::int32_t KivoScenario::GetSkipMode() { return 0; }
+HRESULT KivoScenario::BeginConfigEdit() { return E_FAIL; }
+HRESULT KivoScenario::ResetConfig() { return E_FAIL; }
+HRESULT KivoScenario::ApplyConfig(bool) { return E_FAIL; }
+
+// Script check and test mode.
+HRESULT KivoScenario::RunTestMode(IKScenarioView*) { return E_FAIL; }
+HRESULT KivoScenario::CheckScript(IKScenarioView*) { return E_FAIL; }
