@@ -17,7 +17,19 @@ using namespace plat;
 
 namespace {
 
-constexpr std::uint32_t kMainWindowStyle = 0x12CB0000;
+// A visible, captioned window with its system menu and both boxes; no sizing frame.
+constexpr std::uint32_t kMainWindowStyle =
+    WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// The activity stopwatch: restarted whenever the window loses the foreground or Alt is held, the
+// application counts as active only once it has run past kSettleMs; it starts already settled.
+constexpr std::int32_t kSettleMs = 200;
+constexpr std::int32_t kStartActivityMs = 1000;
+// An inactive application gives the processor back for this long each frame.
+constexpr std::uint32_t kInactiveSleepMs = 4;
+constexpr std::int16_t kKeyDownNow = static_cast<std::int16_t>(0x8000);
+constexpr WPARAM kCommandIdMask = 0xFFFF;
+constexpr WPARAM kSysCommandMask = 0xFFF0;  // the low four bits are the system's own
 
 void Publish(const GUID& id, IUnknown* object) {
   if (IKInterfaceMng* mng = GetInterfaceMng()) mng->SetInstance(id, object);
@@ -76,7 +88,7 @@ void KivoApp::ClampPlacement(int screenW, int screenH, int width, int height, in
 
 void KivoApp::LoadModules() {
   KivoCPUID* cpu = KivoCPUID::Instance();
-  const bool sse = info_.useSSE && cpu && (cpu->GetFeatures() & 8) != 0;
+  const bool sse = info_.useSSE && cpu && (cpu->GetFeatures() & KivoCPUID::kSse) != 0;
   const char* names[] = {sse ? "blitcore_v2.dll" : "blitcore_v1.dll", "loader.dll", "sound.dll", "winpresent.dll",
                          "secure.dll"};
   IKInterfaceMng* mng = GetInterfaceMng();
@@ -96,8 +108,8 @@ void KivoApp::Initialize() {
   counter_ = Create<IKCounter>(CLSID_KivoCounter);
   if (counter_) {
     counter_->Init(0);
+    // Set publishes the named instance as well.
     KivoIfSingleton<IKCounter>::Set(IID_BaseCounter, counter_.Get());
-    Publish(IID_BaseCounter, counter_.Get());
   }
 
   window_ = Create<IKWindow>(CLSID_KivoWindow);
@@ -149,33 +161,31 @@ void KivoApp::Initialize() {
   // missing class leaves its step out, as a missing module does.
 
   activity_ = std::make_unique<KivoTimeCounter>();
-  activity_->Set(1000, 0);
+  activity_->Set(kStartActivityMs, 0);
 }
 
 bool KivoApp::WindowAlive() { return window_ && IsWindow(window_->GetHWND()); }
 
 bool KivoApp::IsActive() {
   if (!window_ || !activity_) return false;
-  return GetForegroundWindow() == window_->GetHWND() && window_->GetHWND() && activity_->Get() > 200;
+  return GetForegroundWindow() == window_->GetHWND() && window_->GetHWND() && activity_->Get() > kSettleMs;
+}
+
+KivoFrameSequence KivoApp::FrameSequence() {
+  return KivoFrameSequence{counter_.Get(), mouse_.Get(), input_.Get(), display_.Get(), rootJob_.Get()};
 }
 
 bool KivoApp::DoFrame() {
-  if (counter_) counter_->Update();
-  if (WindowAlive()) {
-    const bool active = IsActive();
-    if (mouse_) mouse_->Update(active);
-    if (input_) input_->Update(active);
-  }
+  const KivoFrameSequence frame = FrameSequence();
+  frame.AdvanceTime();
+  if (WindowAlive()) frame.ReadInput(IsActive());
   const bool foreground = window_ && window_->GetHWND() && GetForegroundWindow() == window_->GetHWND();
-  if ((!foreground || (GetAsyncKeyState(VK_MENU) & 0x8000)) && activity_) activity_->Set(0, 0);
+  if ((!foreground || (GetAsyncKeyState(VK_MENU) & kKeyDownNow)) && activity_) activity_->Set(0, 0);
 
-  if (display_)
-    display_->Present(true);
-  else if (rootJob_)
-    rootJob_->RunFrame();
+  frame.Present();
 
   const bool active = IsActive();
-  Sleep(active ? 0 : 4);
+  Sleep(active ? 0 : kInactiveSleepMs);
 
   if (WindowAlive()) {
     const std::uint32_t period = static_cast<std::uint32_t>(active ? activePeriod_ : inactivePeriod_);
@@ -255,7 +265,7 @@ long KivoApp::OnWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lPara
       break;
     case WM_COMMAND: {
       if (input_) input_->Suspend();
-      const int cmd = static_cast<int>(wParam & 0xFFFF);
+      const int cmd = static_cast<int>(wParam & kCommandIdMask);
       const bool full = DisplayIsFullScreen();
       if (cmd == kCmdFull16) RequestMode(16, true);
       if (cmd == kCmdFull32 || (cmd == kCmdToggle && !full)) RequestMode(32, true);
@@ -263,7 +273,7 @@ long KivoApp::OnWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lPara
       break;
     }
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MAXIMIZE && display_ && !DisplayIsFullScreen()) {
+      if ((wParam & kSysCommandMask) == SC_MAXIMIZE && display_ && !DisplayIsFullScreen()) {
         PostMessage(hwnd, WM_COMMAND, kCmdFull32, 0);
         info.handled = true;
       }

@@ -12,6 +12,7 @@
 #include "engine/interfaces/job.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/app/app_base.h"
+#include "engine/runtime/app/frame_sequence.h"
 #include "engine/runtime/app/config.h"
 #include "engine/runtime/services/counter.h"
 #include "engine/runtime/object/ref_ptr.h"
@@ -60,6 +61,9 @@ class KivoApp : public KivoAppBase {
   IKRootJob* RootJob() { return rootJob_.Get(); }
   IKInput* Input() { return input_.Get(); }
   IKMouse* Mouse() { return mouse_.Get(); }
+
+  // The services one frame steps, in the application's order.
+  KivoFrameSequence FrameSequence();
 
   // Where the placement lands on a screen of the given size.
   static void ClampPlacement(int screenW, int screenH, int width, int height, int* x, int* y);

@@ -50,12 +50,14 @@ class FocusTest : public InputTest {
     const std::int32_t size[2] = {800, 600};
     root_->SetDrawTarget(size);
     root_->SetMouseInput(mouse_.Get(), input_.Get());
+    frameRoot_ = root_.Get();
     SetRects({0, 0, 800, 600}, {0, 0, 800, 600});
     // The pointer rests in a corner where no widget lies.
     MoveMouse(795, 595);
     Step();
   }
   void TearDown() override {
+    frameRoot_ = nullptr;
     root_.Release();
     InputTest::TearDown();
   }
@@ -65,10 +67,7 @@ class FocusTest : public InputTest {
     plat::InjectMouseMove(x, y);
     Step();
   }
-  void Step() {
-    Frame();
-    root_->RunFrame();
-  }
+  void Step() { Frame(); }
   // One press of an arrow key: the frame it goes down, then the frame it comes up.
   void Press(int vk) {
     plat::InjectKey(vk, true);

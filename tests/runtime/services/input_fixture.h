@@ -1,6 +1,6 @@
 #pragma once
 // A main window with the mouse attached and the keyboard beside it, the base counter on the fake
-// clock, and a frame step in the application's order: pump, counter, mouse, keyboard.
+// clock, and frames stepped in the application's order.
 #include <gtest/gtest.h>
 
 #include "engine/interfaces/ids.h"
@@ -9,6 +9,7 @@
 #include "engine/runtime/services/mouse.h"
 #include "platform/clock.h"
 #include "platform/event_injection.h"
+#include "tests/support/frame_step.h"
 #include "tests/support/window_test_support.h"
 
 class InputTest : public WindowTest {
@@ -48,13 +49,9 @@ class InputTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  // One frame, ms after the previous one.
+  // One frame, ms after the previous one; the root job runs in it once a test has set one.
   void Frame(std::uint32_t ms = 16, std::int32_t active = 1) {
-    Pump();
-    plat::AdvanceFakeTimeMs(ms);
-    counter_->Update();
-    mouse_->Update(1);
-    input_->Update(active);
+    StepFrame(KivoFrameSequence{counter_.Get(), mouse_.Get(), input_.Get(), nullptr, frameRoot_}, ms, active != 0);
   }
 
   KivoMouse* Mouse() { return static_cast<KivoMouse*>(mouse_.Get()); }
@@ -71,4 +68,5 @@ class InputTest : public WindowTest {
   ref_ptr<IKWindow> window_;
   ref_ptr<IKMouse> mouse_;
   ref_ptr<IKInput> input_;
+  IKRootJob* frameRoot_ = nullptr;
 };
