@@ -101,7 +101,7 @@ ref_ptr<KivoArchive2> KivoStreamMng::ArchiveFor(const std::string& key, IKStream
   }
   ref_ptr<KivoArchive2> archive(new KivoArchive2());
   if (FAILED(archive->Open(stream))) return ref_ptr<KivoArchive2>();
-  if (archives_) archives_->Add(key.c_str(), archive.Get(), 1, 5);
+  if (archives_) archives_->Add(key.c_str(), archive.Get(), kArchiveCacheSize, kArchiveCacheTag);
   return archive;
 }
 

@@ -312,7 +312,7 @@ HRESULT KivoJobBase::EndChildrenReverse(KivoJobEnum* h) {
 
 HRESULT KivoJobBase::StartThread(std::uint32_t stackSize) {
   // Always a new micro-thread: a quit one stays quit.
-  thread_ = ref_ptr<KivoMicroThread>(new KivoMicroThread(32768));
+  thread_ = ref_ptr<KivoMicroThread>(new KivoMicroThread(KivoMicroThread::kDefaultStackSize));
   if (owner_) {
     ref_ptr<IKFunctionContainer> body = KivoCreateFunctionContainer_v0(owner_, &IKJob::ThreadBody);
     thread_->Reset(body.GetPointer(), stackSize);

@@ -88,7 +88,6 @@ class ref_ptr_base {
   IUnknown** ReceivePointer();
 
   ref_object_base* Holder() const { return holder_; }
-  bool IsWeak() const { return weak_; }
 
  protected:
   ref_ptr_base() = default;
