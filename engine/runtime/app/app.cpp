@@ -35,11 +35,6 @@ void Publish(const GUID& id, IUnknown* object) {
   if (IKInterfaceMng* mng = GetInterfaceMng()) mng->SetInstance(id, object);
 }
 
-template <class I>
-ref_ptr<I> Create(const GUID& clsid) {
-  return KivoCreate<I>(clsid);
-}
-
 }  // namespace
 
 // ---- accelerator table ----
@@ -105,14 +100,14 @@ void KivoApp::Initialize() {
 
   LoadModules();
 
-  counter_ = Create<IKCounter>(CLSID_KivoCounter);
+  counter_ = KivoCreate<IKCounter>(CLSID_KivoCounter);
   if (counter_) {
     counter_->Init(0);
     // Set publishes the named instance as well.
     KivoIfSingleton<IKCounter>::Set(IID_BaseCounter, counter_.Get());
   }
 
-  window_ = Create<IKWindow>(CLSID_KivoWindow);
+  window_ = KivoCreate<IKWindow>(CLSID_KivoWindow);
   if (window_) {
     int x = placement_.x;
     int y = placement_.y;
@@ -133,10 +128,10 @@ void KivoApp::Initialize() {
   altEnter.cmd = kCmdToggle;
   accel_.AddEntry(altEnter);
 
-  bgMng_ = Create<IKBgMng>(CLSID_KivoBgMng);
+  bgMng_ = KivoCreate<IKBgMng>(CLSID_KivoBgMng);
   if (bgMng_) Publish(IID_BgMng, bgMng_.Get());
 
-  display_ = Create<IKDisplay>(CLSID_KivoDisplay);
+  display_ = KivoCreate<IKDisplay>(CLSID_KivoDisplay);
   if (display_) {
     KivoDisplayStartup startup{window_.Get(), info_.width, info_.height, placement_.depth,
                                placement_.fullScreen ? 1 : 0, info_.width, info_.height, 32};
@@ -145,12 +140,12 @@ void KivoApp::Initialize() {
     Publish(IID_Display, display_.Get());
   } else {
     // Without the presentation module the tree still runs, drawing nothing.
-    rootJob_ = Create<IKRootJob>(CLSID_KivoRootJob);
+    rootJob_ = KivoCreate<IKRootJob>(CLSID_KivoRootJob);
   }
   if (rootJob_) Publish(IID_RootJob, rootJob_.Get());
 
-  input_ = Create<IKInput>(CLSID_KivoInput);
-  mouse_ = Create<IKMouse>(CLSID_KivoMouse);
+  input_ = KivoCreate<IKInput>(CLSID_KivoInput);
+  mouse_ = KivoCreate<IKMouse>(CLSID_KivoMouse);
   if (input_) Publish(IID_Input, input_.Get());
   if (mouse_) Publish(IID_Mouse, mouse_.Get());
   if (input_) input_->Attach(window_.Get());
