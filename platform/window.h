@@ -127,6 +127,9 @@ inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intpt
 // x, y, cx, cy describe the outer rectangle (client plus frame). Sends WM_MOVE / WM_SIZE on change.
 PLAT_API bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags);
 PLAT_API bool GetWindowRect(HWND hwnd, Rect* out);
+// The live window highest in the z-order (a new window, or one SetWindowPos put at HWND_TOP
+// without SWP_NOZORDER), or null.
+PLAT_API HWND GetTopWindow();
 PLAT_API bool GetClientRect(HWND hwnd, Rect* out);
 // Answers whether the window was visible before.
 PLAT_API bool ShowWindow(HWND hwnd, int cmd);

@@ -12,20 +12,12 @@
 
 namespace archive_form {
 
-// Takes over a pointer that already carries its reference.
-template <class I>
-ref_ptr<I> Adopt(I* p) {
-  ref_ptr<I> r;
-  if (p) r.Attach(p, true, nullptr);
-  return r;
-}
-
 inline ref_ptr<IKSecureMng> CreateSecureMng() { return KivoCreate<IKSecureMng>(kivo_id::CLSID_SecureMng); }
 
 inline ref_ptr<IKSecure> CreateCipher(IKSecureMng* mng, const GUID& id) {
   IKSecure* cipher = nullptr;
   if (!mng || FAILED(mng->CreateCipher(&id, &cipher))) return ref_ptr<IKSecure>();
-  return Adopt(cipher);
+  return ref_ptr<IKSecure>::Adopt(cipher);
 }
 
 // A new buffer holding a copy of the bytes.
@@ -40,12 +32,12 @@ inline ref_ptr<IKBuffer> NewBuffer(const void* data, std::uint32_t size) {
 inline ref_ptr<IKBuffer> Encipher(IKSecure* cipher, IKBuffer* input) {
   IKBuffer* out = nullptr;
   if (!cipher || !input || FAILED(cipher->Encipher(input, &out))) return ref_ptr<IKBuffer>();
-  return Adopt(out);
+  return ref_ptr<IKBuffer>::Adopt(out);
 }
 inline ref_ptr<IKBuffer> Decipher(IKSecure* cipher, IKBuffer* input) {
   IKBuffer* out = nullptr;
   if (!cipher || !input || FAILED(cipher->Decipher(input, &out))) return ref_ptr<IKBuffer>();
-  return Adopt(out);
+  return ref_ptr<IKBuffer>::Adopt(out);
 }
 
 }  // namespace archive_form

@@ -269,6 +269,9 @@ std::uint32_t KivoCDBNode::Load(IKStream* stream) {
   for (const Entry& e : entries)
     if (e.parent != kNone && entries[e.parent].type != kNone) return 0;
 
+  // The tree is built on a staging node and moved in only once every value has been read, so a
+  // block that fails part-way leaves this node cleared rather than half-built.
+  ref_ptr<KivoCDBNode> staged(new KivoCDBNode());
   // Map node entries to nodes, making parents first; the chain is bounded, so a cycle fails.
   std::vector<KivoCDBNode*> nodes(count, nullptr);
   std::vector<std::uint32_t> chain;
@@ -278,7 +281,7 @@ std::uint32_t KivoCDBNode::Load(IKStream* stream) {
     std::uint32_t j = i;
     while (j != kNone && !nodes[j]) {
       if (entries[j].parent == kNone) {
-        nodes[j] = this;
+        nodes[j] = staged.Get();
         break;
       }
       if (chain.size() > count) return 0;
@@ -301,6 +304,7 @@ std::uint32_t KivoCDBNode::Load(IKStream* stream) {
     // A payload shorter than its entry says stops the reading of values; the block still counts.
     if (in.Used() != e.dataSize) break;
   }
+  TakeContents(staged.Get());
   const std::uint32_t total = 16 + tableSize + dataSize;
   stream->Seek(start + total);
   return total;

@@ -44,6 +44,13 @@ void KivoCDBNode::Clear() {
   auto values = values_.TakeAll();
 }
 
+void KivoCDBNode::TakeContents(KivoCDBNode* other) {
+  values_ = std::move(other->values_);
+  children_ = std::move(other->children_);
+  for (auto& entry : children_.Entries())
+    if (KivoCDBNode* child = entry.second.Get()) child->parent_ = this;
+}
+
 IKCDBNode* KivoCDBNode::GetParent() { return parent_; }
 
 IKCDBNode* KivoCDBNode::GetRoot() {

@@ -101,6 +101,8 @@ class KivoCDBNode final : public KivoRefObject<IKCDBNode> {
   IKCDBData* GetOrCreateHere(const std::string& name, std::int32_t type);
   IKCDBData* GetOrCreate(const char* path, std::int32_t type);
   void Clear();
+  // Moves the other node's values and children into this empty node.
+  void TakeContents(KivoCDBNode* other);
 
   std::string name_;
   KivoCDBNode* parent_ = nullptr;  // a back link holding no reference

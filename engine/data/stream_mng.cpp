@@ -11,14 +11,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Takes over a pointer that already carries its reference.
-template <class T>
-ref_ptr<T> Adopt(T* p) {
-  ref_ptr<T> r;
-  if (p) r.Attach(p, true, nullptr);
-  return r;
-}
-
 // Moves the next component of a normalised path out of rest: the text up to and including the
 // next "/" (a leading "//" belongs to it). False when rest is empty.
 bool NextComponent(std::string* rest, std::string* component) {
@@ -52,12 +44,6 @@ bool ClimbsOut(std::string rest) {
     }
   }
   return false;
-}
-
-void HandOut(IKStream* stream, IKStream** out) {
-  if (!out) return;
-  *out = stream;
-  stream->AddRef();
 }
 
 }  // namespace
@@ -99,11 +85,10 @@ HRESULT KivoStreamMng::OpenArchive(const char* path, IKArchive** out) {
   *out = nullptr;
   IKStream* raw = nullptr;
   if (FAILED(Open(path, &raw))) return E_FAIL;
-  ref_ptr<IKStream> stream = Adopt(raw);
+  ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(raw);
   ref_ptr<IKArchive> archive = KivoCreate<IKArchive>(kivo_id::CLSID_KivoArchive2);
   if (!archive || FAILED(archive->Open(stream.Get()))) return E_FAIL;
-  *out = archive.Get();
-  (*out)->AddRef();
+  archive.CopyTo(out);
   return S_OK;
 }
 
@@ -112,11 +97,11 @@ ref_ptr<KivoArchive2> KivoStreamMng::ArchiveFor(const std::string& key, IKStream
     IUnknown* hit = nullptr;
     // Only this manager fills its cache, and only with KivoArchive2 objects.
     if (SUCCEEDED(archives_->Get(key.c_str(), &hit)) && hit)
-      return Adopt(static_cast<KivoArchive2*>(static_cast<IKArchive*>(hit)));
+      return ref_ptr<KivoArchive2>::Adopt(static_cast<KivoArchive2*>(static_cast<IKArchive*>(hit)));
   }
   ref_ptr<KivoArchive2> archive(new KivoArchive2());
   if (FAILED(archive->Open(stream))) return ref_ptr<KivoArchive2>();
-  if (archives_) archives_->Add(key.c_str(), archive.Get(), 1, 5);
+  if (archives_) archives_->Add(key.c_str(), archive.Get(), kArchiveCacheSize, kArchiveCacheTag);
   return archive;
 }
 
@@ -159,22 +144,22 @@ std::int32_t KivoStreamMng::Resolve(const char* path, IKStream** out) {
   }
   ref_ptr<KivoFileStream> file(new KivoFileStream());
   if (!file->Open(disk.c_str(), "rb")) return KIVO_RESOLVE_FAILED;
+  ref_ptr<IKStream> stream(file.Get());
   if (rest.empty()) {
-    HandOut(file.Get(), out);
+    if (out) stream.CopyTo(out);
     return KIVO_RESOLVE_DISK_FILE;
   }
 
   // The file is an archive; walk its index, and on into archives stored as members. Each archive
   // is cached under the path that reached it; "|" marks where an archive's own names begin, so
   // that no nested archive's key can equal another file's.
-  ref_ptr<IKStream> stream(file.Get());
   std::string key = disk;
   for (;;) {
     ref_ptr<KivoArchive2> archive = ArchiveFor(key, stream.Get());
     if (!archive) return KIVO_RESOLVE_FAILED;
     IKCDBNode* index = nullptr;
     if (FAILED(archive->GetIndex(&index))) return KIVO_RESOLVE_FAILED;
-    ref_ptr<IKCDBNode> root = Adopt(index);
+    ref_ptr<IKCDBNode> root = ref_ptr<IKCDBNode>::Adopt(index);
     IKCDBNode* node = root.Get();
     // A 2.1 archive stores its names upper-cased, so its names are looked up upper-cased.
     const bool upper = archive->VersionFlag() != 0;
@@ -196,9 +181,9 @@ std::int32_t KivoStreamMng::Resolve(const char* path, IKStream** out) {
     }
     IKStream* member = nullptr;
     if (FAILED(archive->OpenFile(inner.c_str(), &member))) return KIVO_RESOLVE_FAILED;
-    stream = Adopt(member);
+    stream = ref_ptr<IKStream>::Adopt(member);
     if (rest.empty()) {
-      HandOut(stream.Get(), out);
+      if (out) stream.CopyTo(out);
       return KIVO_RESOLVE_ARCHIVE_MEMBER;
     }
   }

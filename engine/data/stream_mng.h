@@ -23,6 +23,9 @@ class KivoArchive2;
 class KivoStreamMng final : public KivoRefObject<IKStreamMng> {
  public:
   static constexpr std::uint32_t kArchiveCacheLimit = 20;
+  // Each cached archive counts one against the limit; the tag marks archive entries.
+  static constexpr std::uint32_t kArchiveCacheSize = 1;
+  static constexpr std::int32_t kArchiveCacheTag = 5;
 
   HRESULT Open(const char* path, IKStream** out) override;
   std::int32_t Query(const char* path) override;

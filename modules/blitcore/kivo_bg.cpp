@@ -19,12 +19,6 @@ ref_ptr<IKBuffer> CopyToNewBuffer(const void* bytes, std::uint32_t size) {
   return out;
 }
 
-void HandOut(ref_ptr<IKBuffer>& held, IKBuffer** out) {
-  IKBuffer* p = held.Get();
-  p->AddRef();
-  *out = p;
-}
-
 }  // namespace
 
 KivoBg::KivoBg() : geometry_(blit::EmptyGeometry()) {}
@@ -136,8 +130,8 @@ HRESULT KivoBg::GetDataByIndex(std::int32_t index, IKBuffer** name, IKBuffer** d
   ref_ptr<IKBuffer> dataCopy =
       stored ? CopyToNewBuffer(stored->GetData(), stored->GetSize()) : CopyToNewBuffer(nullptr, 0);
   if (!nameCopy || !dataCopy) return E_FAIL;
-  HandOut(nameCopy, name);
-  HandOut(dataCopy, data);
+  nameCopy.CopyTo(name);
+  dataCopy.CopyTo(data);
   return S_OK;
 }
 
@@ -149,7 +143,7 @@ HRESULT KivoBg::GetData(const char* name, IKBuffer** data) {
   IKBuffer* stored = it->second.Get();
   ref_ptr<IKBuffer> copy = CopyToNewBuffer(stored->GetData(), stored->GetSize());
   if (!copy) return E_FAIL;
-  HandOut(copy, data);
+  copy.CopyTo(data);
   return S_OK;
 }
 

@@ -21,6 +21,12 @@ std::int32_t ClampedEnd(std::int32_t start, std::int32_t length) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(end, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
 }
+
+// A blit called without its source: a caller's mistake, reported.
+HRESULT NoSource(const char* operation) {
+  SystemError("%s ソース画像が指定されていません", operation);
+  return E_FAIL;
+}
 }  // namespace
 
 HRESULT KivoBg::ComputeBlitGeometry(IKBg* src, std::int32_t x, std::int32_t y, const KivoRect* srcRect,
@@ -32,6 +38,8 @@ HRESULT KivoBg::ComputeBlitGeometry(IKBg* src, std::int32_t x, std::int32_t y, c
 
 HRESULT KivoBg::Blt(IKBg* src, std::int32_t x, std::int32_t y, std::uint32_t opacity, const KivoRect* srcRect,
                     const KivoSize* dstSize, const KivoRect* clip) {
+  // Blt alone ends the process on a missing source, as the engine requires; the other blits
+  // report it and answer failure.
   if (!src) Fatal("KivoBg::Blt ソース画像が指定されていません");
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
@@ -42,16 +50,16 @@ HRESULT KivoBg::Blt(IKBg* src, std::int32_t x, std::int32_t y, std::uint32_t opa
 HRESULT KivoBg::BltAdd(IKBg* src, std::int32_t x, std::int32_t y, std::uint32_t opacity, const KivoRect* srcRect,
                        const KivoSize* dstSize, const KivoRect* clip) {
   if (IsArgbDestination(this)) return E_FAIL;
+  if (!src) return NoSource("KivoBg::BltAdd");
   const std::uint32_t op = OpacityByte(opacity);
   if (op == 0) return S_OK;
-  if (!src) return E_FAIL;
   if (ComputeBlitGeometry(src, x, y, srcRect, dstSize, clip) >= 0) blit::FastBltAddKernel(this, src, geometry_, op);
   return S_OK;
 }
 
 HRESULT KivoBg::FillAlpha(IKBg* src, std::int32_t x, std::int32_t y, std::uint32_t colour, std::uint32_t opacity,
                           const KivoRect* srcRect, const KivoSize* dstSize, const KivoRect* clip) {
-  if (!src) return E_FAIL;
+  if (!src) return NoSource("KivoBg::FillAlpha");
   if (IsArgbSource(src)) {
     const std::uint32_t op = OpacityByte(opacity);
     if (op != 0 && ComputeBlitGeometry(src, x, y, srcRect, dstSize, clip) >= 0)

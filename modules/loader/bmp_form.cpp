@@ -79,13 +79,12 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   if (start + offset + stride * static_cast<std::uint64_t>(height) > end) return KIVO_E_PICTURE_DATA;
   s->Seek(static_cast<std::uint32_t>(start + offset));
   std::vector<std::uint8_t> row(static_cast<std::size_t>(stride));
-  IKBg* image = picture::NewImage(width, static_cast<std::int32_t>(height), bits == 32 ? 1 : 0);
+  ref_ptr<IKBg> image = picture::NewImage(width, static_cast<std::int32_t>(height), bits == 32 ? 1 : 0);
   if (!image) return KIVO_E_PICTURE_OBJECT;
   std::uint32_t* const* rows = image->GetRowTable();
   bool anyTop = false;
   for (std::int64_t y = 0; y < height; ++y) {
     if (!picture::ReadExact(s, row.data(), static_cast<std::uint32_t>(stride))) {
-      image->Release();
       return KIVO_E_PICTURE_DATA;
     }
     std::uint32_t* dst = rows[topDown ? y : height - 1 - y];
@@ -103,7 +102,7 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   }
   // 32-bit pictures whose top bytes are all 0 carry no alpha (the top byte was left unused).
   if (bits == 32 && !anyTop) image->SetAlphaMode(0);
-  *out = image;
+  image.CopyTo(out);
   return S_OK;
 }
 

@@ -74,15 +74,14 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   Decompress j;
   if (!ReadHeader(&j.d, &j.err, data.data(), static_cast<unsigned long>(data.size()))) return KIVO_E_PICTURE_DATA;
   if (!picture::SizeAllowed(j.d.output_width, j.d.output_height)) return KIVO_E_PICTURE_SIZE;
-  IKBg* image = picture::NewImage(static_cast<std::int32_t>(j.d.output_width),
+  ref_ptr<IKBg> image = picture::NewImage(static_cast<std::int32_t>(j.d.output_width),
                                   static_cast<std::int32_t>(j.d.output_height), 0);
   if (!image) return KIVO_E_PICTURE_OBJECT;
   if (!ReadRows(&j.d, &j.err, reinterpret_cast<JSAMPROW*>(const_cast<std::uint32_t**>(image->GetRowTable())))) {
-    image->Release();
     return KIVO_E_PICTURE_DATA;
   }
-  picture::ClearTopBytes(image);  // BGRX fills it with 255; a picture without alpha carries 0
-  *out = image;
+  picture::ClearTopBytes(image.Get());  // BGRX fills it with 255; a picture without alpha carries 0
+  image.CopyTo(out);
   return S_OK;
 }
 

@@ -17,18 +17,18 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   std::vector<std::uint8_t> info;
   if (lyr::FindInfoChunk(s, &info) != lyr::InfoResult::Found) return KIVO_E_PICTURE_DATA;
   s->Seek(start);
-  IKBg* image = nullptr;
-  const HRESULT r = png_form::Decode(s, &image);
+  IKBg* decoded = nullptr;
+  const HRESULT r = png_form::Decode(s, &decoded);
   if (r < 0) return r;
+  ref_ptr<IKBg> image = ref_ptr<IKBg>::Adopt(decoded);
   ref_ptr<IKBuffer> block = KivoCreate<IKBuffer>(kivo_id::CLSID_KivoBuffer);
   if (!block.IsValid() || block->Alloc(static_cast<std::uint32_t>(info.size())) < 0 ||
       (!info.empty() && !block->GetData())) {
-    image->Release();
     return KIVO_E_PICTURE_OBJECT;
   }
   if (!info.empty()) std::memcpy(block->GetData(), info.data(), info.size());
   image->SetData("info", block.Get());
-  *out = image;
+  image.CopyTo(out);
   return S_OK;
 }
 

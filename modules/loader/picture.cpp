@@ -5,15 +5,9 @@
 
 namespace picture {
 
-IKBg* NewImage(std::int32_t width, std::int32_t height, std::uint8_t alphaMode) {
-  IUnknown* object = nullptr;
-  IKInterfaceMng* mng = GetInterfaceMng();
-  if (!mng || mng->CreateInstance(kivo_id::CLSID_KivoBg, &object) < 0 || !object) return nullptr;
-  IKBg* image = static_cast<IKBg*>(object);
-  if (image->Create(width, height, alphaMode, 0) < 0 || !image->GetPixels()) {
-    image->Release();
-    return nullptr;
-  }
+ref_ptr<IKBg> NewImage(std::int32_t width, std::int32_t height, std::uint8_t alphaMode) {
+  ref_ptr<IKBg> image = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
+  if (!image || image->Create(width, height, alphaMode, 0) < 0 || !image->GetPixels()) return ref_ptr<IKBg>();
   return image;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/image_loader.h"
 #include "engine/interfaces/stream.h"
+#include "engine/runtime/object/ref_ptr.h"
 
 namespace picture {
 
@@ -17,8 +18,8 @@ constexpr bool SizeAllowed(std::uint64_t width, std::uint64_t height) {
          width * height * 4 <= kMaxPixelBytes;
 }
 
-// A new heap image of the size, cleared to 0, with one reference; null when none can be made.
-IKBg* NewImage(std::int32_t width, std::int32_t height, std::uint8_t alphaMode);
+// A new heap image of the size, cleared to 0; empty when none can be made.
+ref_ptr<IKBg> NewImage(std::int32_t width, std::int32_t height, std::uint8_t alphaMode);
 
 // Reads exactly count bytes; false on a short read.
 inline bool ReadExact(IKStream* s, void* dst, std::uint32_t count) { return s->Read(dst, count) == count; }

@@ -76,14 +76,13 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   Header h{};
   if (!ReadHeader(rs.png, rs.info, &h))
     return h.width != 0 && !picture::SizeAllowed(h.width, h.height) ? KIVO_E_PICTURE_SIZE : KIVO_E_PICTURE_DATA;
-  IKBg* image = picture::NewImage(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), h.alpha ? 1 : 0);
+  ref_ptr<IKBg> image = picture::NewImage(static_cast<std::int32_t>(h.width), static_cast<std::int32_t>(h.height), h.alpha ? 1 : 0);
   if (!image) return KIVO_E_PICTURE_OBJECT;
   // The image's row table points at rows of exactly width * 4 bytes.
   if (!ReadRows(rs.png, reinterpret_cast<png_bytepp>(const_cast<std::uint32_t**>(image->GetRowTable())))) {
-    image->Release();
     return KIVO_E_PICTURE_DATA;
   }
-  *out = image;
+  image.CopyTo(out);
   return S_OK;
 }
 

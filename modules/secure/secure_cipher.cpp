@@ -48,14 +48,8 @@ HRESULT KivoSecureCipher::Run(IKBuffer* input, IKBuffer** out, bool encipher) {
   if (!input || !out) return E_FAIL;
   const std::uint32_t size = input->GetSize();
   if (size > 0 && !input->GetData()) return E_FAIL;
-  IUnknown* made = nullptr;
-  IKInterfaceMng* mng = GetInterfaceMng();
-  if (!mng || FAILED(mng->CreateInstance(kivo_id::CLSID_KivoBuffer, &made)) || !made) return E_FAIL;
-  auto* buffer = static_cast<IKBuffer*>(made);
-  if (FAILED(buffer->Alloc(size)) || (size > 0 && !buffer->GetData())) {
-    buffer->Release();
-    return E_FAIL;
-  }
+  ref_ptr<IKBuffer> buffer = KivoCreate<IKBuffer>(kivo_id::CLSID_KivoBuffer);
+  if (!buffer || FAILED(buffer->Alloc(size)) || (size > 0 && !buffer->GetData())) return E_FAIL;
   auto* data = static_cast<std::uint8_t*>(buffer->GetData());
   if (size > 0) std::memcpy(data, input->GetData(), size);
   if (encipher) {
@@ -67,6 +61,6 @@ HRESULT KivoSecureCipher::Run(IKBuffer* input, IKBuffer** out, bool encipher) {
     MaskPass(data, size);
     StreamPass(data, size, kNonce1, kStream1);
   }
-  *out = buffer;
+  buffer.CopyTo(out);
   return S_OK;
 }

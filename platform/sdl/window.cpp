@@ -58,6 +58,13 @@ HWND FromSdlId(std::uint32_t id) {
   return nullptr;
 }
 
+HWND GetTopWindow() {
+  HWND best = nullptr;
+  for (const auto& [hwnd, order] : State().live)
+    if (!hwnd->destroying && (!best || hwnd->zOrder > best->zOrder)) best = hwnd;
+  return best;
+}
+
 HWND NewestWindow() {
   HWND best = nullptr;
   std::uint64_t bestOrder = 0;
@@ -129,6 +136,7 @@ HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* ti
   w->clientH = height;
   SDL_GetWindowPosition(sdl, &w->clientX, &w->clientY);
   State().live.emplace(w, ++State().created);
+  w->zOrder = ++State().raised;  // a new window opens on top
   if (exStyle & WS_EX_TOPMOST) SDL_SetWindowAlwaysOnTop(sdl, SDL_TRUE);
 
   if (SendMessage(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(param)) == -1) {

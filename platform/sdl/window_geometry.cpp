@@ -86,10 +86,13 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, uns
       const bool top = insertAfter == HWND_TOPMOST;
       SDL_SetWindowAlwaysOnTop(w->sdl, top ? SDL_TRUE : SDL_FALSE);
       w->exStyle = top ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~WS_EX_TOPMOST);
-    } else if (insertAfter == HWND_TOP && !(flags & SWP_NOACTIVATE) && w->visible && !HeadlessDriver()) {
-      SDL_RaiseWindow(w->sdl);
+    } else if (insertAfter == HWND_TOP) {
+      w->zOrder = ++State().raised;
+      if (!(flags & SWP_NOACTIVATE) && w->visible && !HeadlessDriver()) SDL_RaiseWindow(w->sdl);
     }
   }
+  // The frame is measured again: a changed style shows only after this.
+  if ((flags & SWP_FRAMECHANGED) && Live(hwnd)) SendMessage(hwnd, WM_NCCALCSIZE, 1, 0);
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   if (sized && Live(hwnd)) SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(MakeLong(w->clientW, w->clientH)));

@@ -46,6 +46,7 @@ struct Window {
   int canvasW = 0;
   int canvasH = 0;
   bool presented = false;
+  std::uint64_t zOrder = 0;  // higher is nearer the top
 };
 
 struct ClassRecord {
@@ -64,6 +65,7 @@ struct AccelTable {
 struct WindowState {
   std::map<HWND, std::uint64_t> live;  // record -> creation order
   std::uint64_t created = 0;
+  std::uint64_t raised = 0;  // the last z-order stamp given out
   std::map<std::string, ClassRecord> classes;  // by folded name; nodes never move
   std::mutex queueLock;
   std::deque<Msg> queue;

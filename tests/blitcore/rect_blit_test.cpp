@@ -102,6 +102,20 @@ TEST_F(BgTest, DispatchChecksComeBeforeDrawing) {
   EXPECT_EQ(Pixels(argb), std::vector<std::uint32_t>(4, 0x01020304u));
 }
 
+// BltAdd without a source used to answer S_OK at opacity 0, and both it and FillAlpha failed
+// without a word.
+TEST_F(BgTest, MissingSourceIsReportedAndFailsAtEveryOpacity) {
+  ref_ptr<IKBg> img = MakeImage(2, 2, 0);
+  for (std::uint32_t op : {0u, 255u}) {
+    boxes_.clear();
+    EXPECT_EQ(img->BltAdd(nullptr, 0, 0, op, nullptr, nullptr, nullptr), E_FAIL) << op;
+    EXPECT_EQ(img->FillAlpha(nullptr, 0, 0, 0, op, nullptr, nullptr, nullptr), E_FAIL) << op;
+    ASSERT_EQ(boxes_.size(), 2u) << op;
+    EXPECT_NE(boxes_[0].text.find("KivoBg::BltAdd"), std::string::npos);
+    EXPECT_NE(boxes_[1].text.find("KivoBg::FillAlpha"), std::string::npos);
+  }
+}
+
 TEST_F(BgTest, BltWithoutSourceIsFatal) {
   ref_ptr<IKBg> img = MakeImage(2, 2, 0);
   EXPECT_EXIT(

@@ -215,6 +215,31 @@ TEST_F(CdbFormTest, MalformedBlocksLoadNothing) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+// A block whose last value was bad used to leave the nodes and values read before it in place.
+TEST_F(CdbFormTest, FailedLoadLeavesNoHalfBuiltTree) {
+  ref_ptr<IKCDBNode> src = CreateCDBNode();
+  src->GetOrCreateLong("sub/a")->Set(1);
+  src->GetOrCreateLongArray("w/z")->Set(1, 0);  // last in the data block
+  Bytes b = SaveBytes(src.GetPointer());
+  Set(b, b.size() - 8, 0x7FFFFFFF);  // the array's count
+  ref_ptr<IKCDBNode> node = CreateCDBNode();
+  node->GetOrCreateLong("before");
+  EXPECT_EQ(LoadBytes(node.GetPointer(), b), 0u);
+  EXPECT_EQ(node->GetNode("sub"), nullptr);
+  EXPECT_EQ(node->GetData("before"), nullptr);
+  KivoCDBCursor* c = node->BeginChildren();
+  EXPECT_EQ(node->NextChild(c), nullptr);
+  node->EndChildren(c);
+
+  // The same block unbroken loads whole, its children linked to the node loaded into.
+  Set(b, b.size() - 8, 1);
+  EXPECT_EQ(LoadBytes(node.GetPointer(), b), b.size());
+  ASSERT_NE(node->GetNode("sub"), nullptr);
+  EXPECT_EQ(node->GetNode("sub")->GetParent(), node.Get());
+  EXPECT_EQ(node->GetNode("sub")->GetRoot(), node.Get());
+  EXPECT_EQ(node->GetOrCreateLong("sub/a")->Get(), 1);
+}
+
 TEST_F(CdbFormTest, ShortPayloadStopsValuesButCountsTheBlock) {
   // Two Longs; the first entry claims 8 bytes though a Long takes 4: reading stops after it.
   ref_ptr<IKCDBNode> src = CreateCDBNode();

@@ -254,4 +254,21 @@ TEST_F(WindowLayerTest, PositionSizeAndRecordFields) {
   EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
 }
 
+TEST_F(WindowLayerTest, ZOrderAndFrameChanges) {
+  HWND a = MakeWindow(false);
+  HWND b = MakeWindow(false);
+  EXPECT_EQ(GetTopWindow(), b);  // a new window opens on top
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(GetTopWindow(), b);
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(GetTopWindow(), a);  // raised, though not activated
+  TheRecorder().seen.clear();
+  SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_TRUE(TheRecorder().seen.empty());
+  SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  EXPECT_EQ(TheRecorder().Messages(), (std::vector<UINT>{WM_NCCALCSIZE}));
+  DestroyWindow(a);
+  EXPECT_EQ(GetTopWindow(), b);
+}
+
 }  // namespace

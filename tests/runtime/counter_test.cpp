@@ -5,6 +5,7 @@
 #include "engine/runtime/object/singleton.h"
 #include "platform/clock.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/frame_step.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ class CounterTest : public EngineTest {
     base_ = KivoCreate<IKCounter>(kivo_id::CLSID_KivoCounter);
     KivoIfSingleton<IKCounter>::Set(kivo_id::IID_BaseCounter, base_.Get());
   }
-  void Frame(std::uint32_t ms) {
-    plat::AdvanceFakeTimeMs(ms);
-    base_->Update();
-  }
+  void Frame(std::uint32_t ms) { StepFrame(KivoFrameSequence{base_.Get()}, ms); }
   ref_ptr<IKCounter> base_;
 };
 

@@ -119,6 +119,62 @@ TEST(RefPtrTest, AssignNullReleasesAndEmpties) {
   EXPECT_FALSE(copy.IsValid());
 }
 
+TEST(RefPtrTest, AdoptTakesTheCountedReferenceWithoutAddingOne) {
+  bool destroyed = false;
+  auto* obj = new CountingObject;
+  obj->destroyed = &destroyed;
+  obj->AddRef();  // what an out parameter hands over
+  {
+    ref_ptr<CountingObject> p = ref_ptr<CountingObject>::Adopt(obj);
+    EXPECT_EQ(obj->addRefs, 1);
+    EXPECT_EQ(p.Get(), obj);
+  }
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(ref_ptr<CountingObject>::Adopt(nullptr).IsValid());
+}
+
+TEST(RefPtrTest, MoveLeavesTheSourceEmptyAndTheCountsAlone) {
+  bool destroyed = false;
+  auto* obj = new CountingObject;
+  obj->destroyed = &destroyed;
+  ref_ptr<CountingObject> a(obj);
+  ref_ptr<CountingObject> b(std::move(a));
+  EXPECT_EQ(a.Holder(), nullptr);
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_EQ(b.Holder()->strong, 1);
+  EXPECT_EQ(b.Holder()->total, 1);
+
+  // Move assignment releases what the target held before.
+  bool otherDestroyed = false;
+  auto* other = new CountingObject;
+  other->destroyed = &otherDestroyed;
+  ref_ptr<CountingObject> c(other);
+  c = std::move(b);
+  EXPECT_TRUE(otherDestroyed);
+  EXPECT_EQ(b.Holder(), nullptr);
+  EXPECT_EQ(c.Get(), obj);
+  EXPECT_EQ(obj->addRefs, 1);
+  EXPECT_EQ(obj->releases, 0);
+  c.Release();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST(RefPtrTest, CopyToHandsOutItsOwnReference) {
+  auto* obj = new CountingObject;
+  const ref_ptr<CountingObject> p(obj);
+  CountingObject* out = nullptr;
+  p.CopyTo(&out);
+  EXPECT_EQ(out, obj);
+  EXPECT_EQ(obj->count, 2);
+  out->Release();
+  const ref_ptr<CountingObject> empty;
+  out = obj;
+  empty.CopyTo(&out);
+  EXPECT_EQ(out, nullptr);
+  // Reached through a const pointer as well.
+  EXPECT_EQ(p->count, 1);
+}
+
 TEST(RefPtrTest, PlainClassIsDeletedWithTheLastPointer) {
   struct Plain : KivoObject {
     bool* gone;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,31 @@ TEST(KivoDataTest, ResizeKeepsPrefixAndAssignCopies) {
   d.Clear();
   EXPECT_EQ(d.Data(), nullptr);
   EXPECT_EQ(d.Capacity(), 0);
+}
+
+// Alloc and Resize change the block, never the string's length.
+TEST(KivoDataTest, AllocAndResizeKeepTheLength) {
+  KivoString s("abc");
+  ASSERT_EQ(s.Length(), 3);
+  s.Resize(32);
+  EXPECT_EQ(s.Length(), 3);
+  EXPECT_EQ(s.Capacity(), 32);
+  EXPECT_STREQ(s.c_str(), "abc");
+  s.Alloc(16);
+  EXPECT_EQ(s.Length(), 3);
+  EXPECT_EQ(s.Capacity(), 16);
+  s.Resize(0);
+  EXPECT_EQ(s.Length(), 3);
+  EXPECT_EQ(s.Data(), nullptr);
+}
+
+// A format the formatter refuses (here a wide character the C locale cannot write) gives an
+// empty string, not a partial text or a failed allocation.
+TEST(StringFunctionsTest, RejectedFormatGivesEmpty) {
+  const wchar_t wide[] = {static_cast<wchar_t>(0x3042), 0};
+  ASSERT_LT(std::snprintf(nullptr, 0, "x%lsy", wide), 0);
+  EXPECT_EQ(FormatString("x%lsy", wide), "");
+  EXPECT_EQ(FormatString("%s", ""), "");
 }
 
 class BufferTest : public EngineTest {};

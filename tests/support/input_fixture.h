@@ -1,7 +1,6 @@
 #pragma once
 // A main window with the mouse attached and the keyboard beside it, the base counter on the fake
-// clock, and the one frame step of the tests, in the application's order: pump, counter, mouse,
-// keyboard, then the root job's frame when a test has given one.
+// clock, and frames stepped in the application's order.
 #include <gtest/gtest.h>
 
 #include "engine/interfaces/ids.h"
@@ -10,6 +9,7 @@
 #include "engine/runtime/services/mouse.h"
 #include "platform/clock.h"
 #include "platform/event_injection.h"
+#include "tests/support/frame_step.h"
 #include "tests/support/window_test_support.h"
 
 class InputTest : public WindowTest {
@@ -49,15 +49,9 @@ class InputTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  // One frame, ms after the previous one. The pump comes first: in the application it ends the
-  // frame before, and it is what delivers the events this frame reads.
+  // One frame, ms after the previous one; the root job runs in it once a test has set one.
   void Frame(std::uint32_t ms = 16, std::int32_t active = 1) {
-    Pump();
-    plat::AdvanceFakeTimeMs(ms);
-    counter_->Update();
-    mouse_->Update(1);
-    input_->Update(active);
-    if (frameRoot_) frameRoot_->RunFrame();
+    StepFrame(KivoFrameSequence{counter_.Get(), mouse_.Get(), input_.Get(), nullptr, frameRoot_}, ms, active != 0);
   }
 
   KivoMouse* Mouse() { return static_cast<KivoMouse*>(mouse_.Get()); }
@@ -74,5 +68,5 @@ class InputTest : public WindowTest {
   ref_ptr<IKWindow> window_;
   ref_ptr<IKMouse> mouse_;
   ref_ptr<IKInput> input_;
-  IKRootJob* frameRoot_ = nullptr;  // lent; run by Frame when set
+  IKRootJob* frameRoot_ = nullptr;
 };

@@ -93,10 +93,10 @@ void ListNode(IKCDBNode* node, const std::string& prefix) {
 int List(const std::string& path) {
   ref_ptr<KivoFileStream> file;
   ref_ptr<IKArchive> arc = OpenArchive(path, &file);
-  IKCDBNode* index = nullptr;
-  if (!arc || FAILED(arc->GetIndex(&index))) return 1;
-  ListNode(index, "");
-  index->Release();
+  IKCDBNode* raw = nullptr;
+  if (!arc || FAILED(arc->GetIndex(&raw))) return 1;
+  const ref_ptr<IKCDBNode> index = ref_ptr<IKCDBNode>::Adopt(raw);
+  ListNode(index.Get(), "");
   return 0;
 }
 
@@ -104,11 +104,12 @@ int Cat(const std::string& path, const std::string& name) {
   ref_ptr<KivoFileStream> file;
   ref_ptr<IKArchive> arc = OpenArchive(path, &file);
   if (!arc) return 1;
-  IKStream* member = nullptr;
-  if (FAILED(arc->OpenFile(plat::Utf8ToCp932(name).c_str(), &member))) {
+  IKStream* raw = nullptr;
+  if (FAILED(arc->OpenFile(plat::Utf8ToCp932(name).c_str(), &raw))) {
     std::fprintf(stderr, "kivo-arc: no member %s\n", name.c_str());
     return 1;
   }
+  ref_ptr<IKStream> member = ref_ptr<IKStream>::Adopt(raw);
   std::vector<char> buf(1 << 16);
   std::uint32_t total = 0;
   while (std::uint32_t n = member->Read(buf.data(), static_cast<std::uint32_t>(buf.size()))) {
@@ -116,7 +117,6 @@ int Cat(const std::string& path, const std::string& name) {
     total += n;
   }
   const bool whole = total == member->GetSize();
-  member->Release();
   if (!whole) {
     std::fprintf(stderr, "kivo-arc: %s is damaged\n", name.c_str());
     return 1;

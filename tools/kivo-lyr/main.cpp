@@ -81,8 +81,9 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
     std::fprintf(stderr, "kivo-lyr: %s: %s\n", descPath, error.c_str());
     return 1;
   }
-  IKBuffer* block = nullptr;
-  tree->SaveToBuffer(&block);
+  IKBuffer* raw = nullptr;
+  tree->SaveToBuffer(&raw);
+  const ref_ptr<IKBuffer> block = ref_ptr<IKBuffer>::Adopt(raw);
   if (!block) {
     std::fprintf(stderr, "kivo-lyr: cannot encode the layer tree\n");
     return 1;
@@ -90,7 +91,6 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
   const auto* info = static_cast<const std::uint8_t*>(block->GetData());
   Bytes chunk(lyr::kInfoChunk, lyr::kInfoChunk + 4);
   chunk.insert(chunk.end(), info, info + block->GetSize());
-  block->Release();
   // Signature and IHDR, then the tree, then every other chunk but an older tree.
   Bytes out(png.begin(), png.begin() + 8 + 25);
   byte_order::AppendU32BE(&out, static_cast<std::uint32_t>(chunk.size() - 4));

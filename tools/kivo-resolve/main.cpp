@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
     const std::string name = plat::Utf8ToCp932(std::string(argv[i], static_cast<std::size_t>(eq - argv[i])));
     mng->SetAlias(name.c_str(), plat::Utf8ToCp932(eq + 1).c_str());
   }
-  IKStream* stream = nullptr;
-  const std::int32_t code = mng->Resolve(plat::Utf8ToCp932(argv[argc - 1]).c_str(), &stream);
+  IKStream* raw = nullptr;
+  const std::int32_t code = mng->Resolve(plat::Utf8ToCp932(argv[argc - 1]).c_str(), &raw);
+  const ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(raw);
   if (!stream) {
     std::printf("code %d\n", code);
     return 1;
   }
   std::printf("code %d\nbytes %u\n", code, stream->GetSize());
-  stream->Release();
   return 0;
 }

@@ -8,6 +8,8 @@ namespace {
 
 // A grid larger than this is refused: it could only come from a corrupt size.
 constexpr std::int64_t kMaxCells = 1 << 22;
+// Reserved at construction, so that building never reallocates in practice.
+constexpr std::size_t kReservedResults = 10000;
 
 void Unite(KivoRect* r, const KivoRect& a) {
   r->x0 = std::min(r->x0, a.x0);
@@ -22,7 +24,7 @@ bool SameRect(const KivoRect& a, const KivoRect& b) {
 
 }  // namespace
 
-KivoMultiRects::KivoMultiRects() { results_.reserve(10000); }
+KivoMultiRects::KivoMultiRects() { results_.reserve(kReservedResults); }
 
 HRESULT KivoMultiRects::Setup(const KivoRect* bounds, const std::int32_t* cellSize) {
   if (!bounds || !cellSize || cellSize[0] <= 0 || cellSize[1] <= 0) return E_FAIL;
@@ -72,9 +74,9 @@ bool KivoMultiRects::AddRect(const KivoRect* rect) {
       KivoRect piece;
       if (!IntersectRect(&piece, rel, cellRect)) continue;
       Cell& cell = cells_[static_cast<std::size_t>(row) * columns_ + col];
-      if (cell.state == 0) {
+      if (cell.state == kCellEmpty) {
         cell.rect = piece;
-        cell.state = 1;
+        cell.state = kCellHeld;
       } else {
         Unite(&cell.rect, piece);
       }
@@ -145,7 +147,7 @@ void KivoMultiRects::Build() {
     KivoRect run = {0, 0, 0, 0};
     for (std::int32_t col = 0; col < columns_; ++col) {
       const Cell& cell = cells_[static_cast<std::size_t>(row) * columns_ + col];
-      if (cell.state != 1) {
+      if (cell.state != kCellHeld) {
         if (open) close(run);
         open = false;
         continue;

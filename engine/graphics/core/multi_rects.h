@@ -24,8 +24,12 @@ class KivoMultiRects final : public KivoRefObject<IKMultiRects> {
   HRESULT Setup(const KivoRect* bounds, const std::int32_t* cellSize) override;
 
  private:
+  // A cell's state: empty, or holding the union of what was added inside it.
+  static constexpr std::int16_t kCellEmpty = 0;
+  static constexpr std::int16_t kCellHeld = 1;
+
   struct Cell {
-    std::int16_t state = 0;  // 1 when it holds a rectangle
+    std::int16_t state = kCellEmpty;
     KivoRect rect = {0, 0, 0, 0};  // relative to the bounds' top-left corner
   };
 

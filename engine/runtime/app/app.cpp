@@ -17,15 +17,22 @@ using namespace plat;
 
 namespace {
 
-constexpr std::uint32_t kMainWindowStyle = 0x12CB0000;
+// A visible, captioned window with its system menu and both boxes; no sizing frame.
+constexpr std::uint32_t kMainWindowStyle =
+    WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// The activity stopwatch: restarted whenever the window loses the foreground or Alt is held, the
+// application counts as active only once it has run past kSettleMs; it starts already settled.
+constexpr std::int32_t kSettleMs = 200;
+constexpr std::int32_t kStartActivityMs = 1000;
+// An inactive application gives the processor back for this long each frame.
+constexpr std::uint32_t kInactiveSleepMs = 4;
+constexpr std::int16_t kKeyDownNow = static_cast<std::int16_t>(0x8000);
+constexpr WPARAM kCommandIdMask = 0xFFFF;
+constexpr WPARAM kSysCommandMask = 0xFFF0;  // the low four bits are the system's own
 
 void Publish(const GUID& id, IUnknown* object) {
   if (IKInterfaceMng* mng = GetInterfaceMng()) mng->SetInstance(id, object);
-}
-
-template <class I>
-ref_ptr<I> Create(const GUID& clsid) {
-  return KivoCreate<I>(clsid);
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ void KivoApp::ClampPlacement(int screenW, int screenH, int width, int height, in
 
 void KivoApp::LoadModules() {
   KivoCPUID* cpu = KivoCPUID::Instance();
-  const bool sse = info_.useSSE && cpu && (cpu->GetFeatures() & 8) != 0;
+  const bool sse = info_.useSSE && cpu && (cpu->GetFeatures() & KivoCPUID::kSse) != 0;
   const char* names[] = {sse ? "blitcore_v2.dll" : "blitcore_v1.dll", "loader.dll", "sound.dll", "winpresent.dll",
                          "secure.dll"};
   IKInterfaceMng* mng = GetInterfaceMng();
@@ -93,14 +100,14 @@ void KivoApp::Initialize() {
 
   LoadModules();
 
-  counter_ = Create<IKCounter>(CLSID_KivoCounter);
+  counter_ = KivoCreate<IKCounter>(CLSID_KivoCounter);
   if (counter_) {
     counter_->Init(0);
+    // Set publishes the named instance as well.
     KivoIfSingleton<IKCounter>::Set(IID_BaseCounter, counter_.Get());
-    Publish(IID_BaseCounter, counter_.Get());
   }
 
-  window_ = Create<IKWindow>(CLSID_KivoWindow);
+  window_ = KivoCreate<IKWindow>(CLSID_KivoWindow);
   if (window_) {
     int x = placement_.x;
     int y = placement_.y;
@@ -121,10 +128,10 @@ void KivoApp::Initialize() {
   altEnter.cmd = kCmdToggle;
   accel_.AddEntry(altEnter);
 
-  bgMng_ = Create<IKBgMng>(CLSID_KivoBgMng);
+  bgMng_ = KivoCreate<IKBgMng>(CLSID_KivoBgMng);
   if (bgMng_) Publish(IID_BgMng, bgMng_.Get());
 
-  display_ = Create<IKDisplay>(CLSID_KivoDisplay);
+  display_ = KivoCreate<IKDisplay>(CLSID_KivoDisplay);
   if (display_) {
     KivoDisplayStartup startup{window_.Get(), info_.width, info_.height, placement_.depth,
                                placement_.fullScreen ? 1 : 0, info_.width, info_.height, 32};
@@ -133,12 +140,12 @@ void KivoApp::Initialize() {
     Publish(IID_Display, display_.Get());
   } else {
     // Without the presentation module the tree still runs, drawing nothing.
-    rootJob_ = Create<IKRootJob>(CLSID_KivoRootJob);
+    rootJob_ = KivoCreate<IKRootJob>(CLSID_KivoRootJob);
   }
   if (rootJob_) Publish(IID_RootJob, rootJob_.Get());
 
-  input_ = Create<IKInput>(CLSID_KivoInput);
-  mouse_ = Create<IKMouse>(CLSID_KivoMouse);
+  input_ = KivoCreate<IKInput>(CLSID_KivoInput);
+  mouse_ = KivoCreate<IKMouse>(CLSID_KivoMouse);
   if (input_) Publish(IID_Input, input_.Get());
   if (mouse_) Publish(IID_Mouse, mouse_.Get());
   if (input_) input_->Attach(window_.Get());
@@ -151,7 +158,7 @@ void KivoApp::Initialize() {
   // missing module does.
 
   activity_ = std::make_unique<KivoTimeCounter>();
-  activity_->Set(1000, 0);
+  activity_->Set(kStartActivityMs, 0);
 }
 
 // The three sound objects come from the sound module; without it they stay empty. They are set
@@ -174,28 +181,29 @@ bool KivoApp::WindowAlive() { return window_ && IsWindow(window_->GetHWND()); }
 
 bool KivoApp::IsActive() {
   if (!window_ || !activity_) return false;
-  return GetForegroundWindow() == window_->GetHWND() && window_->GetHWND() && activity_->Get() > 200;
+  return GetForegroundWindow() == window_->GetHWND() && window_->GetHWND() && activity_->Get() > kSettleMs;
+}
+
+KivoFrameSequence KivoApp::FrameSequence() {
+  return KivoFrameSequence{counter_.Get(), mouse_.Get(), input_.Get(), display_.Get(), rootJob_.Get()};
 }
 
 bool KivoApp::DoFrame() {
-  if (counter_) counter_->Update();
+  const KivoFrameSequence frame = FrameSequence();
+  frame.AdvanceTime();
   if (WindowAlive()) {
-    const bool active = IsActive();
-    if (mouse_) mouse_->Update(active);
-    if (input_) input_->Update(active);
+    frame.ReadInput(IsActive());
+    // Effects before music, so a duck set by an effect applies this frame.
     if (seMng_) seMng_->Update();
     if (musicMng_) musicMng_->Update();
   }
   const bool foreground = window_ && window_->GetHWND() && GetForegroundWindow() == window_->GetHWND();
-  if ((!foreground || (GetAsyncKeyState(VK_MENU) & 0x8000)) && activity_) activity_->Set(0, 0);
+  if ((!foreground || (GetAsyncKeyState(VK_MENU) & kKeyDownNow)) && activity_) activity_->Set(0, 0);
 
-  if (display_)
-    display_->Present(true);
-  else if (rootJob_)
-    rootJob_->RunFrame();
+  frame.Present();
 
   const bool active = IsActive();
-  Sleep(active ? 0 : 4);
+  Sleep(active ? 0 : kInactiveSleepMs);
 
   if (WindowAlive()) {
     const std::uint32_t period = static_cast<std::uint32_t>(active ? activePeriod_ : inactivePeriod_);
@@ -275,7 +283,7 @@ long KivoApp::OnWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lPara
       break;
     case WM_COMMAND: {
       if (input_) input_->Suspend();
-      const int cmd = static_cast<int>(wParam & 0xFFFF);
+      const int cmd = static_cast<int>(wParam & kCommandIdMask);
       const bool full = DisplayIsFullScreen();
       if (cmd == kCmdFull16) RequestMode(16, true);
       if (cmd == kCmdFull32 || (cmd == kCmdToggle && !full)) RequestMode(32, true);
@@ -283,7 +291,7 @@ long KivoApp::OnWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM /*lPara
       break;
     }
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MAXIMIZE && display_ && !DisplayIsFullScreen()) {
+      if ((wParam & kSysCommandMask) == SC_MAXIMIZE && display_ && !DisplayIsFullScreen()) {
         PostMessage(hwnd, WM_COMMAND, kCmdFull32, 0);
         info.handled = true;
       }

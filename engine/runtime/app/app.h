@@ -13,6 +13,7 @@
 #include "engine/interfaces/sound.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/app/app_base.h"
+#include "engine/runtime/app/frame_sequence.h"
 #include "engine/runtime/app/config.h"
 #include "engine/runtime/services/counter.h"
 #include "engine/runtime/object/ref_ptr.h"
@@ -64,6 +65,9 @@ class KivoApp : public KivoAppBase {
   IKPcmDevice* PcmDevice() { return pcmDevice_.Get(); }
   IKMusicMng* MusicMng() { return musicMng_.Get(); }
   IKSeMng* SeMng() { return seMng_.Get(); }
+
+  // The services one frame steps, in the application's order.
+  KivoFrameSequence FrameSequence();
 
   // Where the placement lands on a screen of the given size.
   static void ClampPlacement(int screenW, int screenH, int width, int height, int* x, int* y);

@@ -17,15 +17,6 @@ const char kBadHandle[] = "KivoJobBase::列挙ハンドルが異常です";
 
 }  // namespace
 
-KivoJobBase::JobRef& KivoJobBase::JobRef::operator=(JobRef&& o) noexcept {
-  if (this != &o) {
-    if (job_) job_->Release();
-    job_ = o.job_;
-    o.job_ = nullptr;
-  }
-  return *this;
-}
-
 KivoJobBase::KivoJobBase() = default;
 
 KivoJobBase::~KivoJobBase() {
@@ -97,7 +88,7 @@ HRESULT KivoJobBase::AddChild(IKJob* job, std::int32_t priority) {
   // is always a move, whatever the priority: a job detached and re-added in one frame is kept.
   if (from == owner_ && priority == job->GetPriority()) return S_OK;
 
-  JobRef keep(job);
+  const ref_ptr<IKJob> keep(job);
   if (!HasChild(from, job)) {
     // Its addition is still pending at the old parent: cancel that and add it here afresh, so
     // the job gets one entry and its attach hook once.
@@ -131,20 +122,20 @@ HRESULT KivoJobBase::Detach() {
 HRESULT KivoJobBase::PostTask(std::int32_t type, IKJob* job, std::int32_t priority) {
   if (type < KIVO_TASK_ADD || type > KIVO_TASK_ERASE) {
     SystemError("%s", "不正なタスクです");
-    return S_OK;
+    return E_FAIL;
   }
   if (!job) return E_FAIL;
-  JobRef keep(job);
+  const ref_ptr<IKJob> keep(job);
   switch (type) {
     case KIVO_TASK_ADD:
     case KIVO_TASK_MOVE_IN:
-      additions_.push_back(Task{type, JobRef(job), priority});
+      additions_.push_back(Task{type, ref_ptr<IKJob>(job), priority});
       break;
     case KIVO_TASK_REMOVE:
     case KIVO_TASK_MOVE_OUT: {
       bool cancelled = false;
       for (auto it = additions_.begin(); it != additions_.end();) {
-        if (it->job.get() == job) {
+        if (it->job.Get() == job) {
           it = additions_.erase(it);
           cancelled = true;
         } else {
@@ -156,7 +147,7 @@ HRESULT KivoJobBase::PostTask(std::int32_t type, IKJob* job, std::int32_t priori
         if (job->GetParent() == owner_) job->SetParent(nullptr, 0);
         break;
       }
-      removals_.insert_or_assign(job, Task{type, JobRef(job), priority});
+      removals_.insert_or_assign(job, Task{type, ref_ptr<IKJob>(job), priority});
       break;
     }
     case KIVO_TASK_INSERT:
@@ -218,7 +209,7 @@ HRESULT KivoJobBase::ProcessTasks() {
       additions.swap(additions_);
       for (Task& t : additions) {
         if (t.type != KIVO_TASK_ADD && t.type != KIVO_TASK_MOVE_IN) continue;
-        IKJob* job = t.job.get();
+        IKJob* job = t.job.Get();
         job->AddRef();  // held by the new children entry
         job->SetParent(owner_, t.priority);
         children_.emplace(t.priority, job);
@@ -293,7 +284,7 @@ IKJob* KivoJobBase::NextChild(KivoJobEnum* h) {
 HRESULT KivoJobBase::EndChildren(KivoJobEnum* h) {
   if (!h || h->reverse || h->owner != &children_) {
     SystemError("%s", kBadHandle);
-    return S_OK;
+    return E_FAIL;
   }
   delete h;
   return S_OK;
@@ -313,7 +304,7 @@ IKJob* KivoJobBase::NextChildReverse(KivoJobEnum* h) {
 HRESULT KivoJobBase::EndChildrenReverse(KivoJobEnum* h) {
   if (!h || !h->reverse || h->owner != &children_) {
     SystemError("%s", kBadHandle);
-    return S_OK;
+    return E_FAIL;
   }
   delete h;
   return S_OK;
@@ -321,7 +312,7 @@ HRESULT KivoJobBase::EndChildrenReverse(KivoJobEnum* h) {
 
 HRESULT KivoJobBase::StartThread(std::uint32_t stackSize) {
   // Always a new micro-thread: a quit one stays quit.
-  thread_ = ref_ptr<KivoMicroThread>(new KivoMicroThread(32768));
+  thread_ = ref_ptr<KivoMicroThread>(new KivoMicroThread(KivoMicroThread::kDefaultStackSize));
   if (owner_) {
     ref_ptr<IKFunctionContainer> body = KivoCreateFunctionContainer_v0(owner_, &IKJob::ThreadBody);
     thread_->Reset(body.GetPointer(), stackSize);

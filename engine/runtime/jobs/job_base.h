@@ -50,28 +50,9 @@ class KivoJobBase {
   KivoMicroThread* GetMicroThread() { return thread_.Get(); }
 
  private:
-  // A counted reference to a job, moved rather than copied.
-  class JobRef {
-   public:
-    explicit JobRef(IKJob* job = nullptr) : job_(job) {
-      if (job_) job_->AddRef();
-    }
-    JobRef(JobRef&& o) noexcept : job_(o.job_) { o.job_ = nullptr; }
-    JobRef& operator=(JobRef&& o) noexcept;
-    JobRef(const JobRef&) = delete;
-    JobRef& operator=(const JobRef&) = delete;
-    ~JobRef() {
-      if (job_) job_->Release();
-    }
-    IKJob* get() const { return job_; }
-
-   private:
-    IKJob* job_;
-  };
-
   struct Task {
     std::int32_t type;
-    JobRef job;
+    ref_ptr<IKJob> job;
     std::int32_t priority;
   };
 

@@ -22,7 +22,9 @@ class KivoMicroThread : public KivoObject {
     KivoMicroThreadQuitException() : KivoException(0) {}
   };
 
-  explicit KivoMicroThread(std::uint32_t stackSize = 32768);
+  static constexpr std::uint32_t kDefaultStackSize = 32768;
+
+  explicit KivoMicroThread(std::uint32_t stackSize = kDefaultStackSize);
   ~KivoMicroThread() override;  // never throws
   virtual HRESULT Body();       // the routine when no body holder is set
 
@@ -32,7 +34,6 @@ class KivoMicroThread : public KivoObject {
   void Quit();
 
   bool IsFinished() const { return finished_; }
-  bool IsOutside() const { return outside_; }
   bool IsQuitRequested() const { return quit_; }
 
  private:

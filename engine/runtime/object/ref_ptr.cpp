@@ -40,6 +40,17 @@ void ref_ptr_base::Share(const ref_ptr_base& src, bool weak) {
   }
 }
 
+void ref_ptr_base::MoveFrom(ref_ptr_base& src) noexcept {
+  if (this == &src) return;
+  Release();
+  cached_ = src.cached_;
+  holder_ = src.holder_;
+  weak_ = src.weak_;
+  src.cached_ = nullptr;
+  src.holder_ = nullptr;
+  src.weak_ = false;
+}
+
 void* ref_ptr_base::GetRaw() const {
   if (cached_) return cached_;
   if (holder_ && holder_->total > 0) return holder_->GetObject();

@@ -78,6 +78,8 @@ class ref_ptr_base {
 
   void Release();
   void Share(const ref_ptr_base& src, bool weak);
+  // Takes over what src holds (its counts move with it) and leaves src empty.
+  void MoveFrom(ref_ptr_base& src) noexcept;
   void* GetRaw() const;
   void* GetPointerRaw();
   bool IsValid() const { return GetRaw() != nullptr; }
@@ -86,7 +88,6 @@ class ref_ptr_base {
   IUnknown** ReceivePointer();
 
   ref_object_base* Holder() const { return holder_; }
-  bool IsWeak() const { return weak_; }
 
  protected:
   ref_ptr_base() = default;
@@ -119,9 +120,22 @@ class ref_ptr : public ref_ptr_base {
     }
   }
 
+  // Takes over p's reference without adding one: for a pointer that a creator or an out
+  // parameter has already counted for the caller. Plain class: the same as the constructor.
+  static ref_ptr Adopt(T* p) {
+    ref_ptr r;
+    if (p) r.Attach(p, true, nullptr);
+    return r;
+  }
+
   ref_ptr(const ref_ptr& other) : ref_ptr_base() { Share(other, false); }
+  ref_ptr(ref_ptr&& other) noexcept : ref_ptr_base() { MoveFrom(other); }
   ref_ptr& operator=(const ref_ptr& other) {
     ref_ptr_base::operator=(other);
+    return *this;
+  }
+  ref_ptr& operator=(ref_ptr&& other) noexcept {
+    if (this != &other) MoveFrom(other);
     return *this;
   }
   ~ref_ptr() override = default;
@@ -149,9 +163,18 @@ class ref_ptr : public ref_ptr_base {
     }
   }
 
+  // Hands the object to an out parameter with a reference of its own (null when empty).
+  void CopyTo(T** out) const {
+    static_assert(kInterface, "CopyTo hands out interfaces");
+    T* p = Get();
+    if (p) p->AddRef();
+    *out = p;
+  }
+
   T* Get() const { return Cast(GetRaw()); }
   T* GetPointer() { return Cast(GetPointerRaw()); }
   T* operator->() { return GetPointer(); }
+  T* operator->() const { return Get(); }
   T& operator*() { return *GetPointer(); }
   explicit operator bool() const { return IsValid(); }
 

@@ -4,6 +4,12 @@
 
 namespace {
 
+// Feature bits of identification function 1.
+constexpr std::uint32_t kEdxCmov = 1u << 15;
+constexpr std::uint32_t kEdxMmx = 1u << 23;
+constexpr std::uint32_t kEdxSse = 1u << 25;
+constexpr std::uint32_t kEdxSse2 = 1u << 26;
+
 KivoCPUID* g_instance = nullptr;
 KivoCPUID::Probe g_probe = &plat::CpuFeatureWord;
 
@@ -25,14 +31,14 @@ void KivoCPUID::SetProbe(Probe probe) {
 }
 
 std::int32_t KivoCPUID::Decode(bool hasCpuid, std::uint32_t edx) {
-  if (!hasCpuid) return 1;
-  if (edx & (1u << 23)) {
-    std::int32_t f = 4;
-    if (edx & (1u << 25)) f = 12;
-    if (edx & (1u << 26)) f += 16;
+  if (!hasCpuid) return kNoIdentification;
+  if (edx & kEdxMmx) {
+    std::int32_t f = kMmx;
+    if (edx & kEdxSse) f |= kSse;
+    if (edx & kEdxSse2) f += kSse2;
     return f;
   }
-  return (edx & (1u << 15)) ? 3 : 2;
+  return (edx & kEdxCmov) ? kNoMmxWithCmov : kNoMmx;
 }
 
 std::int32_t KivoCPUID::GetFeatures() {

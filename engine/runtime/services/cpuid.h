@@ -10,6 +10,14 @@ class KivoCPUID : public KivoObject {
   // Reads the feature word of identification function 1; false when there is no such instruction.
   using Probe = bool (*)(std::uint32_t* edx);
 
+  // GetFeatures answers one of the first four, plus kSse and kSse2 when MMX is there.
+  static constexpr std::int32_t kNoIdentification = 1;
+  static constexpr std::int32_t kNoMmx = 2;
+  static constexpr std::int32_t kNoMmxWithCmov = 3;
+  static constexpr std::int32_t kMmx = 4;
+  static constexpr std::int32_t kSse = 8;
+  static constexpr std::int32_t kSse2 = 16;
+
   KivoCPUID();
   ~KivoCPUID() override;
 

@@ -1,6 +1,16 @@
 #pragma once
 // Error output and the resource tracker. Outside text is only ever passed to the error functions
 // through "%s", never as the format.
+//
+// The one error policy every part of the engine follows:
+// - A programmer error (a null or foreign handle, an unknown code, a call out of order) is
+//   reported (SystemError or ReportError) and answers a failure code, never S_OK.
+// - Bad outside data (files, archives, database blocks, tables, saves, pictures) answers a clear
+//   failure code and raises no box; nothing half-built is left behind: parse into locals, check
+//   everything, and commit only at the end.
+// - A broken invariant, where going on would corrupt state, is Fatal.
+// - An expected absence (no such key, file or instance) answers false, null or empty, silently.
+// Where the engine must answer differently at one site, a comment there says so.
 #include <cstdint>
 #include <map>
 #include <mutex>

@@ -145,7 +145,7 @@ TEST_F(JobTreeTest, BadTaskAndBadHandleAreReported) {
   p->AddChild(a.Get(), 0);
   for (std::int32_t type : {0, 7}) {
     boxes_.clear();
-    EXPECT_EQ(p->PostTask(type, a.Get(), 0), S_OK);
+    EXPECT_EQ(p->PostTask(type, a.Get(), 0), E_FAIL);
     EXPECT_TRUE(HasBox("不正なタスクです")) << type;
   }
   const char* bad = "KivoJobBase::列挙ハンドルが異常です";
@@ -157,15 +157,29 @@ TEST_F(JobTreeTest, BadTaskAndBadHandleAreReported) {
   EXPECT_EQ(p->NextChildReverse(fwd), nullptr);
   EXPECT_TRUE(HasBox(bad));
   boxes_.clear();
-  p->EndChildrenReverse(fwd);  // refused: the handle is not freed
+  EXPECT_EQ(p->EndChildrenReverse(fwd), E_FAIL);  // refused: the handle is not freed
   EXPECT_TRUE(HasBox(bad));
   EXPECT_EQ(p->NextChild(fwd), a.Get());
-  p->EndChildren(fwd);
+  EXPECT_EQ(p->EndChildren(fwd), S_OK);
   KivoJobEnum* other = a->BeginChildren();  // another job's handle
   boxes_.clear();
   EXPECT_EQ(p->NextChild(other), nullptr);
   EXPECT_TRUE(HasBox(bad));
   a->EndChildren(other);
+}
+
+// A bad task used to raise its box and answer S_OK, so a caller could not tell it was dropped.
+TEST_F(JobTreeTest, BadTaskAnswersFailureAndLeavesTheTreeAlone) {
+  FakeRoot root;
+  auto a = Make("a");
+  EXPECT_EQ(root.PostTask(7, a.Get(), 0), E_FAIL);
+  EXPECT_EQ(root.PostTask(0, a.Get(), 0), E_FAIL);
+  root.RunFrame();
+  EXPECT_EQ(a->GetParent(), nullptr);
+  EXPECT_EQ(a->GetRoot(), nullptr);
+  KivoJobEnum* other = a->BeginChildren();
+  EXPECT_EQ(root.EndChildren(other), E_FAIL);
+  EXPECT_EQ(a->EndChildren(other), S_OK);
 }
 
 TEST_F(JobTreeTest, AddAndReprioritiseInOneFrameGivesOneEntry) {

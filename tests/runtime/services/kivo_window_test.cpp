@@ -1,6 +1,8 @@
-// KivoWindow: callback dispatch, the cursor callback, creation, attaching and destroying.
+// KivoWindow: callback dispatch, the cursor callback, creation, attaching and destroying, position,
+// style, title and icons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/interfaces/ids.h"
@@ -18,7 +20,7 @@ class FakeCallback final : public KivoRefObject<IKWindowCallback> {
  public:
   FakeCallback(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
   long Invoke(HWND, UINT msg, WPARAM, LPARAM, KivoWindowCallbackInfo& info) override {
-    if (msg != WM_USER) return 0;
+    if (msg != message) return 0;
     log_->push_back(name_);
     EXPECT_FALSE(info.handled);
     EXPECT_NE(info.window, nullptr);
@@ -26,6 +28,7 @@ class FakeCallback final : public KivoRefObject<IKWindowCallback> {
     info.handled = handle;
     return result;
   }
+  UINT message = WM_USER;  // the one message it answers
   bool handle = false;
   long result = 0;
   std::function<void()> during;
@@ -90,9 +93,20 @@ TEST_F(KivoWindowTest, CallbacksRunMostRecentFirstUntilOneHandles) {
   EXPECT_EQ(log_, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(static_cast<KivoWindow*>(w.Get())->CallbackCount(), 3u);  // A, B and the cursor callback
 
-  // A handled WM_SETCURSOR never reaches the window's own cursor callback (which runs last).
+  // A handled WM_SETCURSOR never reaches the window's own cursor callback (which runs last and
+  // would hide the cursor over the client area).
   w->ShowCursor(false);
-  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  b->message = WM_SETCURSOR;
+  b->handle = true;
+  log_.clear();
+  EXPECT_EQ(SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MakeLong(HTCLIENT, WM_MOUSEMOVE)), 77);
+  EXPECT_EQ(log_, (std::vector<std::string>{"B"}));
+  EXPECT_EQ(GetCursor(), arrow);
+  b->handle = false;  // unhandled, the own callback runs after it and hides the cursor
+  SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MakeLong(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), nullptr);
   w->RemoveCallback(a.Get());
   w->RemoveCallback(b.Get());
   EXPECT_EQ(static_cast<KivoWindow*>(w.Get())->CallbackCount(), 1u);
@@ -254,6 +268,60 @@ TEST_F(KivoWindowTest, ShowMoveAndClientSize) {
   EXPECT_EQ(GetWindowLongPtr(w->GetHWND(), GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
   w->ChangeStyleBits(WS_CAPTION, 0, SWP_FRAMECHANGED);
   EXPECT_EQ(GetWindowLongPtr(w->GetHWND(), GWL_STYLE) & WS_CAPTION, 0);
+}
+
+TEST_F(KivoWindowTest, MoveRaisesTheWindowAndResizeDoesToo) {
+  ref_ptr<IKWindow> w = MakeKivoWindow(WS_VISIBLE);
+  HWND other = MakeWindow(false);
+  ASSERT_EQ(GetTopWindow(), other);
+  EXPECT_NE(w->Move(30, 40), 0);
+  EXPECT_EQ(GetTopWindow(), w->GetHWND());
+  MakeWindow(false);
+  EXPECT_NE(w->Resize(640, 480), 0);
+  EXPECT_EQ(GetTopWindow(), w->GetHWND());
+}
+
+// Records the frame recalculations a style change asks for.
+TEST_F(KivoWindowTest, StyleChangesRedrawTheFrame) {
+  ref_ptr<RecordingWindow> w(new RecordingWindow());
+  ASSERT_EQ(w->Create("枠", WS_VISIBLE | WS_CAPTION, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr), S_OK);
+  HWND h = w->GetHWND();
+  auto frameChanges = [&] { return std::count(w->seen.begin(), w->seen.end(), WM_NCCALCSIZE); };
+
+  w->seen.clear();
+  EXPECT_EQ(w->SetStyle(WS_VISIBLE | WS_POPUP), S_OK);
+  EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongPtr(h, GWL_STYLE)) & (WS_POPUP | WS_CAPTION), WS_POPUP);
+  EXPECT_EQ(frameChanges(), 1);
+
+  w->seen.clear();
+  EXPECT_EQ(w->SetExStyle(WS_EX_TOPMOST, WS_VISIBLE | WS_CAPTION), S_OK);
+  EXPECT_EQ(GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+  EXPECT_EQ(static_cast<std::uint32_t>(GetWindowLongPtr(h, GWL_STYLE)) & (WS_POPUP | WS_CAPTION), WS_CAPTION);
+  EXPECT_EQ(frameChanges(), 1);
+
+  // ChangeStyleBits passes its position flags on, and asks nothing when the style stays.
+  w->seen.clear();
+  EXPECT_EQ(w->ChangeStyleBits(WS_CAPTION, 0, SWP_FRAMECHANGED), S_OK);
+  EXPECT_EQ(GetWindowLongPtr(h, GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_EQ(frameChanges(), 1);
+  EXPECT_EQ(w->ChangeStyleBits(WS_CAPTION, 0, SWP_FRAMECHANGED), S_OK);
+  EXPECT_EQ(frameChanges(), 1);
+  EXPECT_EQ(w->ChangeStyleBits(WS_SYSMENU, WS_SYSMENU, SWP_HIDEWINDOW), S_OK);
+  EXPECT_EQ(GetWindowLongPtr(h, GWL_STYLE) & WS_SYSMENU, WS_SYSMENU);
+  EXPECT_FALSE(IsWindowVisible(h));
+  w->Destroy();
+}
+
+TEST_F(KivoWindowTest, TitleAndBothIconsAreSet) {
+  ref_ptr<IKWindow> w = MakeKivoWindow();
+  HWND h = w->GetHWND();
+  EXPECT_EQ(w->SetTitle("新しい題"), S_OK);
+  EXPECT_EQ(GetWindowText(h), "新しい題");
+  // The window answers WM_SETICON with the icon it held before.
+  HICON icon = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x1000));
+  EXPECT_EQ(w->SetIcon(icon), S_OK);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(h, WM_SETICON, ICON_BIG, 0)), icon);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(h, WM_SETICON, ICON_SMALL, 0)), icon);
 }
 
 TEST_F(KivoWindowTest, MainWindowAccessorFindsThePublishedWindow) {
