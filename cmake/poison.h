@@ -16,8 +16,8 @@
 
 // Files: opened, replaced and removed only through platform/files.h.
 #pragma GCC poison fopen freopen fdopen tmpfile tmpnam mkstemp creat unlink rename
-// Programs and shells.
-#pragma GCC poison system popen pclose fork vfork execl execle execlp execv execve execvp execvpe
+// Programs and shells ("system" stays usable as a name: the scenario has a system database).
+#pragma GCC poison popen pclose fork vfork execl execle execlp execv execve execvp execvpe
 #pragma GCC poison posix_spawn posix_spawnp
 // The process environment and its locale.
 #pragma GCC poison getenv secure_getenv setenv unsetenv putenv setlocale newlocale uselocale duplocale

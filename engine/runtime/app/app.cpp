@@ -165,9 +165,9 @@ void KivoApp::Initialize() {
 // up and published only when the device exists.
 void KivoApp::StartSound() {
   using namespace kivo_id;
-  pcmDevice_ = Create<IKPcmDevice>(CLSID_PcmDevice);
-  musicMng_ = Create<IKMusicMng>(CLSID_MusicMng);
-  seMng_ = Create<IKSeMng>(CLSID_SeMng);
+  pcmDevice_ = KivoCreate<IKPcmDevice>(CLSID_PcmDevice);
+  musicMng_ = KivoCreate<IKMusicMng>(CLSID_MusicMng);
+  seMng_ = KivoCreate<IKSeMng>(CLSID_SeMng);
   if (!pcmDevice_) return;
   pcmDevice_->Initialize(window_.Get());
   if (musicMng_) musicMng_->Initialize(pcmDevice_.Get());
