@@ -21,6 +21,9 @@ PLAT_API void InstallTerminationHandlers();
 // True once such a signal arrived; the pump clears it when it posts the quit.
 PLAT_API bool TakeTerminationRequest();
 
+// An environment variable's value; empty when it is not set.
+PLAT_API std::string GetEnvironment(const char* name);
+
 // The processor's feature word (EDX of identification function 1). Returns false when the
 // processor has no identification instruction (every non-x86 build).
 PLAT_API bool CpuFeatureWord(std::uint32_t* edx);

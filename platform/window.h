@@ -144,10 +144,28 @@ PLAT_API HWND GetActiveWindow();
 struct FrameBorders { int left = 0; int top = 0; int right = 0; int bottom = 0; };
 PLAT_API void SetFakeFrameBorders(const FrameBorders* borders);
 
-// Copies a 32-bit image (bytes B, G, R, X; top-down rows) to the client area, scaled when the
-// window is larger than its logical size. rects null means the whole image.
+// Copies a 32-bit image (bytes B, G, R, X; top-down rows) to the client area through the window
+// painter (window_painter.h), fitted like every present. rects null means the whole image.
 PLAT_API bool PaintClient(HWND hwnd, const void* pixels, int width, int height, int pitch, const Rect* rects,
                           int count);
+
+// Painting requests: InvalidateRect adds to the window's update area (null: the whole client) and
+// queues one WM_PAINT; the system does the same when the window is exposed or resized. BeginPaint
+// hands out the update area (empty when none) and clears it; EndPaint closes the paint.
+struct PaintStruct {
+  Rect paint;
+};
+PLAT_API bool InvalidateRect(HWND hwnd, const Rect* rect);
+PLAT_API bool BeginPaint(HWND hwnd, PaintStruct* ps);
+PLAT_API bool EndPaint(HWND hwnd, const PaintStruct* ps);
+
+// Where the logical client area lands inside the window's real pixels: the largest scale that
+// fits, centred (letterboxed). Mouse positions are mapped through the same rectangle.
+struct ClientFit {
+  Rect dest;          // in window pixels
+  bool wholeScale;    // the scale is a whole number (drawn nearest-neighbour, else linear)
+};
+PLAT_API bool GetClientFit(HWND hwnd, ClientFit* out);
 
 // Cursor -------------------------------------------------------------------------------------------
 PLAT_API HCURSOR LoadCursor(HMODULE instance, int id);  // IDC_ARROW only; null otherwise

@@ -50,6 +50,11 @@ std::string ExecutableDir() {
   return path.substr(0, slash);
 }
 
+std::string GetEnvironment(const char* name) {
+  const char* v = name ? std::getenv(name) : nullptr;
+  return v ? std::string(v) : std::string();
+}
+
 bool ChangeToExecutableDir() { return chdir(ExecutableDir().c_str()) == 0; }
 
 bool CpuFeatureWord(std::uint32_t* edx) {

@@ -88,6 +88,11 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
         SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, static_cast<LPARAM>(MakeLong(w->clientW, w->clientH)));
       }
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // SDL names no part: the whole client is to be painted again.
+      InvalidateRect(hwnd, nullptr);
+      break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       State().foreground = hwnd;
       SendMessage(hwnd, WM_ACTIVATEAPP, 1, 0);

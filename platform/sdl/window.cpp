@@ -149,6 +149,7 @@ bool DestroyWindow(HWND hwnd) {
   SendMessage(w, WM_DESTROY, 0, 0);
   DropQueuedFor(w);
   State().live.erase(w);
+  ReleasePainting(w);
   if (w->sdl) SDL_DestroyWindow(w->sdl);
   delete w;
   return true;
@@ -175,6 +176,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowWindow(hwnd, SW_RESTORE);
       }
       return 0;
+    case WM_PAINT: {
+      PaintStruct ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
     case WM_SETICON: {
       HICON old = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
       (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
@@ -229,9 +236,13 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       w->style = style & ~WS_VISIBLE;
       return old;
     }
-    case GWL_EXSTYLE:
-      w->exStyle = static_cast<std::uint32_t>(value);
+    case GWL_EXSTYLE: {
+      const auto exStyle = static_cast<std::uint32_t>(value);
+      if ((exStyle ^ w->exStyle) & WS_EX_TOPMOST)
+        SDL_SetWindowAlwaysOnTop(w->sdl, (exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+      w->exStyle = exStyle;
       return old;
+    }
     default: break;
   }
   if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;

@@ -1,4 +1,4 @@
-// Position, size, visibility, title, metrics, logical client mapping and client painting.
+// Position, size, visibility, title, metrics and the logical client's fit in the window.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +10,9 @@ namespace plat {
 void RealSize(const Window* w, int* width, int* height) {
   *width = w->clientW;
   *height = w->clientH;
+  // What the renderer draws into is what the screen shows; SDL's window size can run ahead of it
+  // (a full-screen request no window manager carried out).
+  if (w->renderer && SDL_GetRendererOutputSize(w->renderer, width, height) == 0 && *width > 0 && *height > 0) return;
   if (w->sdl) SDL_GetWindowSize(w->sdl, width, height);
   if (*width <= 0 || *height <= 0) {
     *width = w->clientW;
@@ -17,27 +20,29 @@ void RealSize(const Window* w, int* width, int* height) {
   }
 }
 
-namespace {
-
-// The logical area drawn centred at the largest scale that fits (letterboxed).
-struct Fit {
-  double scale = 1.0;
-  int offsetX = 0;
-  int offsetY = 0;
-};
-
 Fit FitOf(const Window* w) {
   int rw, rh;
   RealSize(w, &rw, &rh);
   Fit f;
+  f.width = w->clientW;
+  f.height = w->clientH;
   if (w->clientW <= 0 || w->clientH <= 0 || (rw == w->clientW && rh == w->clientH)) return f;
   f.scale = std::min(static_cast<double>(rw) / w->clientW, static_cast<double>(rh) / w->clientH);
-  f.offsetX = static_cast<int>((rw - w->clientW * f.scale) / 2);
-  f.offsetY = static_cast<int>((rh - w->clientH * f.scale) / 2);
+  f.width = static_cast<int>(w->clientW * f.scale);
+  f.height = static_cast<int>(w->clientH * f.scale);
+  f.offsetX = (rw - f.width) / 2;
+  f.offsetY = (rh - f.height) / 2;
   return f;
 }
 
-}  // namespace
+bool GetClientFit(HWND hwnd, ClientFit* out) {
+  Window* w = Live(hwnd);
+  if (!w || !out) return false;
+  const Fit f = FitOf(w);
+  out->dest = Rect{f.offsetX, f.offsetY, f.offsetX + f.width, f.offsetY + f.height};
+  out->wholeScale = f.scale == std::floor(f.scale);
+  return true;
+}
 
 Point ToLogical(const Window* w, int x, int y) {
   const Fit f = FitOf(w);
@@ -195,39 +200,5 @@ int GetSystemMetrics(int index) {
 
 HWND GetForegroundWindow() { return Live(State().foreground); }
 HWND GetActiveWindow() { return Live(State().foreground); }
-
-bool PaintClient(HWND hwnd, const void* pixels, int width, int height, int pitch, const Rect* rects, int count) {
-  Window* w = Live(hwnd);
-  if (!w || !pixels || width <= 0 || height <= 0 || pitch < width * 4) return false;
-  SDL_Surface* dst = SDL_GetWindowSurface(w->sdl);
-  if (!dst) return false;
-  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<void*>(pixels), width, height, 32, pitch,
-                                                        SDL_PIXELFORMAT_RGB888);
-  if (!src) return false;
-  const Fit f = FitOf(w);
-  const Rect whole{0, 0, width, height};
-  if (!rects || count <= 0) {
-    rects = &whole;
-    count = 1;
-  }
-  std::vector<SDL_Rect> done;
-  for (int i = 0; i < count; ++i) {
-    const Rect& r = rects[i];
-    SDL_Rect s{std::max(0, r.left), std::max(0, r.top), 0, 0};
-    s.w = std::min(width, r.right) - s.x;
-    s.h = std::min(height, r.bottom) - s.y;
-    if (s.w <= 0 || s.h <= 0) continue;
-    SDL_Rect d{static_cast<int>(s.x * f.scale) + f.offsetX, static_cast<int>(s.y * f.scale) + f.offsetY,
-               static_cast<int>(std::ceil(s.w * f.scale)), static_cast<int>(std::ceil(s.h * f.scale))};
-    if (f.scale == 1.0)
-      SDL_BlitSurface(src, &s, dst, &d);
-    else
-      SDL_BlitScaled(src, &s, dst, &d);
-    done.push_back(d);
-  }
-  SDL_FreeSurface(src);
-  if (done.empty()) return true;
-  return SDL_UpdateWindowSurfaceRects(w->sdl, done.data(), static_cast<int>(done.size())) == 0;
-}
 
 }  // namespace plat

@@ -35,6 +35,17 @@ struct Window {
   bool destroying = false;
   HICON iconBig = nullptr;
   HICON iconSmall = nullptr;
+  bool fullScreen = false;  // desktop full screen
+  // Painting: the update area of WM_PAINT, and the painter's renderer with its one streaming
+  // texture of the logical client and the client's pixels on this side.
+  Rect update;
+  bool hasUpdate = false;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<std::uint32_t> canvas;
+  int canvasW = 0;
+  int canvasH = 0;
+  bool presented = false;
 };
 
 struct ClassRecord {
@@ -85,6 +96,17 @@ HWND NewestWindow();
 FrameBorders Borders(const Window* w);
 // Real (drawable) size of the window in pixels.
 void RealSize(const Window* w, int* width, int* height);
+// The logical client inside the real window: scale and placement (the one fit of the platform).
+struct Fit {
+  double scale = 1.0;
+  int offsetX = 0;
+  int offsetY = 0;
+  int width = 0;   // the client's size on the screen
+  int height = 0;
+};
+Fit FitOf(const Window* w);
+// Frees the renderer side of a window (before its SDL window goes).
+void ReleasePainting(Window* w);
 // Device pixel -> logical client coordinates, and back.
 Point ToLogical(const Window* w, int x, int y);
 Point ToReal(const Window* w, int x, int y);

@@ -10,7 +10,7 @@
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
-#include "tools/blitdemo/png_writer.h"
+#include "platform/png_file.h"
 
 namespace {
 
@@ -124,7 +124,11 @@ int main(int argc, char** argv) {
     ref_ptr<IKBg> canvas = NewImage(800, 600, 0);
     if (canvas) {
       Compose(canvas.Get());
-      ok = WriteImagePng(canvas.Get(), out);
+      {
+        std::int32_t w = 0, h = 0;
+        canvas->GetSize(&w, &h);
+        ok = plat::WritePng(out.c_str(), canvas->GetPixels(), w, h, canvas->GetPitch(), false);
+      }
     }
   }
   if (!ok) {

@@ -1,11 +1,22 @@
 // window-shot: opens the 800 x 600 main window with a Japanese title through KivoWindow, paints a
 // test pattern into it and keeps pumping messages until the time is up or the window is closed.
-//   window-shot [milliseconds]   (default 4000)
+//   window-shot [milliseconds]             (default 4000)
+//   window-shot --present [milliseconds]   the application's own start-up with the built modules
+//                                          (module/ beside the program): a generated background
+//                                          picture and a translucent box sprite, presented by the
+//                                          display every frame; Alt+Enter toggles full screen.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/engine_classes.h"
+#include "engine/graphics/core/sprite_bg_create.h"
+#include "engine/interfaces/sprite_box.h"
+#include "engine/runtime/app/app.h"
+#include "engine/runtime/app/app_manager.h"
+#include "platform/process.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/services/window.h"
@@ -43,9 +54,61 @@ class QuitOnDestroy final : public KivoRefObject<IKWindowCallback> {
   }
 };
 
+// The application start-up as the game makes it, showing one background and one box.
+class PresentApp final : public KivoApp {
+ public:
+  explicit PresentApp(std::uint32_t ms) : ms_(ms) {}
+  void Main() override {
+    IKRootJob* root = RootJob();
+    ref_ptr<IKBg> picture = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
+    ref_ptr<IKSpriteBg> bg = CreateSpriteBg();
+    ref_ptr<IKSpriteBox> box = KivoCreate<IKSpriteBox>(kivo_id::CLSID_KivoSpriteBox);
+    if (!root || !picture || !bg || !box || picture->Create(kWidth, kHeight, 0, 0) != S_OK) {
+      std::fprintf(stderr, "window-shot: the presentation or blit module is missing\n");
+      Quit(1);
+      CheckQuit();
+    }
+    const std::vector<std::uint32_t> pixels = Pattern();
+    for (int y = 0; y < kHeight; ++y)
+      std::copy_n(pixels.data() + static_cast<std::size_t>(y) * kWidth, kWidth, picture->GetRowTable()[y]);
+    bg->SetImage(picture.Get());
+    root->AddChild(bg.Get(), 0);
+    box->SetColor(0xA0FFFFFF);  // white, alpha 160
+    box->SetPosition(200, 150, 0);
+    box->SetSize(400, 300);
+    root->AddChild(box.Get(), 10);
+    std::printf("window-shot: presenting\n");
+    std::fflush(stdout);
+    const std::uint32_t end = plat::TimeMs() + ms_;
+    while (static_cast<std::int32_t>(end - plat::TimeMs()) > 0) StepFrame();
+    Quit(0);
+    CheckQuit();
+  }
+
+ private:
+  std::uint32_t ms_;
+};
+
+int RunPresent(long ms) {
+  // A polite kill closes the window as its close button does.
+  plat::InstallTerminationHandlers();
+  EngineScope engine(&RegisterEngineClasses);
+  AppStartParams params;
+  params = "トリヴェイン　表示確認";
+  params.className = "WENDAL_APP_CLASS";
+  params.moduleFolder = (plat::ExecutableDir() + "/module/").c_str();
+  WindowPlacement placement;
+  placement.x = 100;
+  placement.y = 80;
+  ref_ptr<PresentApp> app(new PresentApp(static_cast<std::uint32_t>(ms > 0 ? ms : 0)));
+  app->SetAppInfo(&params, &placement);
+  return app->Run() == S_OK ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--present") return RunPresent(argc > 2 ? std::strtol(argv[2], nullptr, 10) : 8000);
   const long ms = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 4000;
   EngineScope engine(&RegisterEngineClasses);
   ref_ptr<IKWindow> window = KivoCreate<IKWindow>(kivo_id::CLSID_KivoWindow);

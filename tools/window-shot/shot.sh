@@ -1,22 +1,65 @@
 #!/bin/sh
-# Takes a screenshot of the main window under a virtual X display.
+# Takes screenshots of the main window under a virtual X display.
 #   tools/window-shot/shot.sh [build-folder] [output.png]
-# Needs xvfb, xauth, imagemagick and x11-utils (all in cmake/deps.txt).
+#       the window layer alone: a painted test pattern
+#   tools/window-shot/shot.sh --present [build-folder] [output-prefix]
+#       the application's start-up with the built modules: a generated background and a
+#       translucent box presented by the display. Shots windowed (<prefix>-window.png), after
+#       Alt+Enter (<prefix>-full.png) and after a second Alt+Enter (<prefix>-back.png); checks that
+#       the window is back at its size and place and that closing it exits 0.
+# Needs xvfb, xauth, imagemagick, x11-utils and xdotool (all in cmake/deps.txt).
 set -eu
+present=0
+if [ "${1:-}" = "--present" ]; then present=1; shift; fi
 build=${1:-build/release}
-out=${2:-window-shot.png}
 prog="$build/bin/window-shot"
 [ -x "$prog" ] || { echo "shot.sh: build $prog first" >&2; exit 1; }
-out=$(realpath -m "$out")
+
+if [ $present = 0 ]; then
+  out=$(realpath -m "${2:-window-shot.png}")
+  xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+    unset SDL_VIDEODRIVER KIVO_HEADLESS
+    "$0" 4000 &
+    pid=$!
+    sleep 2
+    # No window manager draws a caption here: print the title the window carries instead.
+    id=$(xwininfo -root -tree | awk "/800x600/ {print \$1; exit}")
+    [ -n "$id" ] && xprop -id "$id" _NET_WM_NAME WM_CLASS
+    import -window root "$1"
+    wait $pid
+  ' "$prog" "$out"
+  echo "shot.sh: wrote $out"
+  exit 0
+fi
+
+prefix=$(realpath -m "${2:-present-shot}")
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+  set -eu
   unset SDL_VIDEODRIVER KIVO_HEADLESS
-  "$0" 4000 &
+  "$0" --present 30000 &
   pid=$!
-  sleep 2
-  # No window manager draws a caption here: print the title the window carries instead.
+  sleep 3
   id=$(xwininfo -root -tree | awk "/800x600/ {print \$1; exit}")
-  [ -n "$id" ] && xprop -id "$id" _NET_WM_NAME WM_CLASS
-  import -window root "$1"
-  wait $pid
-' "$prog" "$out"
-echo "shot.sh: wrote $out"
+  [ -n "$id" ] || { echo "shot.sh: no 800x600 window" >&2; kill $pid; exit 1; }
+  geometry() { xwininfo -id "$id" | awk "/Absolute upper-left X|Absolute upper-left Y|Width|Height/ {printf \"%s \", \$NF}"; }
+  before=$(geometry)
+  echo "windowed: $before"
+  import -window root "$1-window.png"
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+Return
+  sleep 2
+  echo "full screen: $(geometry)"
+  import -window root "$1-full.png"
+  xdotool key --clearmodifiers alt+Return
+  sleep 2
+  after=$(geometry)
+  echo "back: $after"
+  import -window root "$1-back.png"
+  kill -TERM $pid
+  rc=0
+  wait $pid || rc=$?
+  echo "exit code after closing: $rc"
+  [ "$before" = "$after" ] || { echo "shot.sh: the window did not come back to $before" >&2; exit 1; }
+  [ $rc = 0 ] || exit 1
+' "$prog" "$prefix"
+echo "shot.sh: wrote $prefix-window.png, $prefix-full.png, $prefix-back.png"
