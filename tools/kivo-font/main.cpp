@@ -43,7 +43,7 @@ class StderrOutput final : public KivoPlainRefObject<IKOutputHandler> {
   void Output(const char* message) override { plat::DebugWrite((std::string(message ? message : "") + "\n").c_str()); }
   void ErrorBox(const char* title, const char* message) override { OutputTagged(title, message); }
   void OutputTagged(const char* tag, const char* message) override {
-    plat::DebugWrite((std::string("[") + (tag ? tag : "") + "] " + (message ? message : "") + "\n").c_str());
+    plat::DebugWrite((std::string(tag ? tag : "") + " " + (message ? message : "") + "\n").c_str());
   }
 };
 
