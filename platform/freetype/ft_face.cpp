@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "platform/freetype/face_match.h"
 
@@ -35,7 +36,19 @@ class SizedFace {
   const std::string& Family() const { return family_; }
 
  private:
+  // The glyph drawn in GDI's layout: its size (0 blank, kGlyphError none), metrics and bits.
+  std::uint32_t Draw(std::uint32_t code, GlyphBitmapMetrics* metrics, std::vector<std::uint8_t>* bits);
+
+  struct LastGlyph {
+    bool valid = false;
+    std::uint32_t code = 0;
+    std::uint32_t result = 0;
+    GlyphBitmapMetrics metrics;
+    std::vector<std::uint8_t> bits;
+  };
+
   FT_Face face_;
+  LastGlyph last_;
   std::string family_;
   GlyphFaceMetrics metrics_;
 };
@@ -89,9 +102,25 @@ bool SizedFace::SetCellHeight(std::int32_t height) {
 
 std::uint32_t SizedFace::Render(std::uint32_t code, GlyphBitmapMetrics* metrics, std::uint32_t bufferSize,
                                 void* buffer) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  // The engine asks for the size, then for the bits: the second call copies the first's work.
+  if (!last_.valid || last_.code != code) {
+    last_.valid = false;
+    last_.code = code;
+    last_.result = Draw(code, &last_.metrics, &last_.bits);
+    last_.valid = true;
+  }
+  if (last_.result == kGlyphError) return kGlyphError;
+  if (metrics) *metrics = last_.metrics;
+  if (last_.result == 0 || !buffer) return last_.result;
+  if (bufferSize < last_.result) return kGlyphError;
+  std::memcpy(buffer, last_.bits.data(), last_.result);
+  return last_.result;
+}
+
+std::uint32_t SizedFace::Draw(std::uint32_t code, GlyphBitmapMetrics* metrics, std::vector<std::uint8_t>* bits) {
   const std::uint32_t scalar = Cp932CodeToUnicode(code);
   if (scalar == 0) return kGlyphError;
-  std::lock_guard<std::mutex> guard(g_lock);
   const FT_UInt index = FT_Get_Char_Index(face_, scalar);
   if (index == 0) return kGlyphError;  // never the .notdef box
   if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return kGlyphError;
@@ -103,8 +132,8 @@ std::uint32_t SizedFace::Render(std::uint32_t code, GlyphBitmapMetrics* metrics,
   if (!noContours && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return kGlyphError;
   const FT_Bitmap& bm = slot->bitmap;
   bool ink = false;
+  const std::uint32_t rowBytes = (bm.width + 7) / 8;
   if (!noContours && bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-    const std::uint32_t rowBytes = (bm.width + 7) / 8;
     for (unsigned y = 0; y < bm.rows && !ink; ++y) {
       const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
       for (std::uint32_t i = 0; i < rowBytes && !ink; ++i) ink = row[i] != 0;
@@ -114,18 +143,14 @@ std::uint32_t SizedFace::Render(std::uint32_t code, GlyphBitmapMetrics* metrics,
   gm.blackBoxY = std::max(1u, noContours ? 1u : bm.rows);
   gm.originX = noContours ? 0 : slot->bitmap_left;
   gm.originY = noContours ? 0 : slot->bitmap_top;
-  if (metrics) *metrics = gm;
+  *metrics = gm;
   if (!ink) return 0;
   const std::uint32_t pitch = GdiPitch(bm.width);
   const std::uint64_t size = std::uint64_t{pitch} * bm.rows;
   if (size >= kGlyphError) return kGlyphError;
-  if (!buffer) return static_cast<std::uint32_t>(size);
-  if (bufferSize < size) return kGlyphError;
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::memset(out, 0, size);
-  const std::uint32_t rowBytes = (bm.width + 7) / 8;
+  bits->assign(size, 0);
   for (unsigned y = 0; y < bm.rows; ++y) {
-    std::memcpy(out + std::size_t{y} * pitch, bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, rowBytes);
+    std::memcpy(bits->data() + std::size_t{y} * pitch, bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, rowBytes);
   }
   return static_cast<std::uint32_t>(size);
 }
