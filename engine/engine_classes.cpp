@@ -5,6 +5,7 @@
 #include "engine/data/cdb_node.h"
 #include "engine/data/if_cash.h"
 #include "engine/data/stream_mng.h"
+#include "engine/graphics/font/kivo_font.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/services/buffer.h"
 #include "engine/runtime/services/counter.h"
@@ -29,5 +30,6 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   KivoRegisterClass<KivoCDBNode>(mng, CLSID_KivoCDBNode);
   KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
   KivoRegisterClass<KivoStreamMng>(mng, CLSID_KivoStreamMng);
+  KivoRegisterClass<KivoFont>(mng, CLSID_KivoFont);
   return S_OK;
 }

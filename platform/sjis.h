@@ -10,6 +10,19 @@ namespace sjis {
 
 constexpr bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+constexpr bool IsTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// A lead byte followed by a trail byte: a double-byte character of the code page.
+constexpr bool IsLegalPair(unsigned char lead, unsigned char trail) { return IsLead(lead) && IsTrail(trail); }
+
+// A character code (lead * 256 + trail, or a single byte) that is a legal double-byte code.
+constexpr bool IsLegalDoubleByteCode(unsigned code) {
+  return code > 0xFF && code <= 0xFFFF && IsLegalPair(static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code));
+}
+
+// Single-byte codes of the wide-character control class: 0x00-0x1F and 0x7F-0x9F.
+constexpr bool IsControlClass(unsigned code) { return code <= 0x1F || (code >= 0x7F && code <= 0x9F); }
+
 // Bytes in the character at p: 2 for a lead byte with a trail, else 1 (0 at the terminating NUL).
 inline std::size_t CharLen(const char* p) {
   if (*p == '\0') return 0;
