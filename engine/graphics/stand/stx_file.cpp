@@ -142,7 +142,8 @@ HRESULT KivoStxFile::LoadLayer(const char* layer, std::int32_t index, ref_ptr<IK
     *image = ref_ptr<IKBg>();
     *image->ReceivePointer() = decoded;  // the reference the manager handed out
   }
-  if (node->GetData("rect")) *rect = ReadRect(node);
+  IKCDBData* placed = node->GetData("rect");
+  if (placed && placed->GetType() == KIVO_CDB_LONG_ARRAY) *rect = ReadRect(node);
   return S_OK;
 }
 
