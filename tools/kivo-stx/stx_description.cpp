@@ -1,0 +1,184 @@
+#include "tools/kivo-stx/stx_description.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "engine/graphics/stand/stx_file.h"
+#include "platform/png_file.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+// Splits a line into words; a word in double quotes may hold spaces ("" is one quote).
+bool SplitWords(const std::string& line, std::vector<std::string>* words) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) return false;
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            w += '"';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        w += line[i];
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
+    }
+    words->push_back(w);
+  }
+  return true;
+}
+
+bool Number(const std::string& w, std::int32_t* out) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(w.c_str(), &end, 10);
+  if (*end || v < -1000000 || v > 1000000) return false;
+  *out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// A name as the game stores it; false when it is not valid text or would break a tree path.
+bool Name(const std::string& utf8, std::string* out) {
+  if (utf8.empty() || utf8.find_first_of("/\\") != std::string::npos) return false;
+  *out = plat::Utf8ToCp932(utf8);
+  return !out->empty();
+}
+
+void SetRect(IKCDBNode* node, const std::int32_t* r) {
+  IKCDBDataLongArray* rect = node->GetOrCreateLongArray("rect");
+  for (int i = 0; i < 4; ++i) rect->Set(r[i], i);
+}
+
+struct Layer {
+  std::int32_t rect[4];
+};
+
+}  // namespace
+
+bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, IKCDBNode* tree,
+                  std::vector<StxPart>* parts, std::string* error) {
+  std::map<std::string, Layer> layers;                // by Shift-JIS name
+  std::map<std::int32_t, std::int32_t> faceBases;     // face number -> base
+  std::vector<std::pair<int, std::pair<std::int32_t, std::int32_t>>> facesets;  // line, (base, face)
+  bool haveRect = false;
+  std::int32_t rect[4] = {};
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    *error = "line " + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::vector<std::string> w;
+    if (!SplitWords(line, &w)) return fail("unclosed quote");
+    if (w.empty()) continue;
+    const std::string& op = w[0];
+    if (op == "rect" || op == "set") {
+      std::int32_t r[4];
+      if (w.size() != 5 || !Number(w[1], &r[0]) || !Number(w[2], &r[1]) || !Number(w[3], &r[2]) ||
+          !Number(w[4], &r[3]))
+        return fail("expected: " + op + " X0 Y0 X1 Y1");
+      if (op == "rect") {
+        std::copy(r, r + 4, rect);
+        haveRect = true;
+      } else {
+        SetRect(tree->GetOrCreateNode("LayerInfo/%%set/0"), r);
+      }
+    } else if (op == "layer") {
+      std::string name;
+      std::int32_t x = 0, y = 0;
+      if ((w.size() != 5 && w.size() != 6) || !Number(w[3], &x) || !Number(w[4], &y))
+        return fail("expected: layer NAME FILE X Y [OPTION]");
+      if (!Name(w[1], &name) || name == "%%set") return fail("bad layer name " + w[1]);
+      if (layers.count(name)) return fail("layer " + w[1] + " is declared twice");
+      const std::filesystem::path file = folder / w[2];
+      std::ifstream part(file, std::ios::binary);
+      StxPart stored;
+      stored.bytes.assign(std::istreambuf_iterator<char>(part), std::istreambuf_iterator<char>());
+      plat::PngPicture picture;
+      if (!part.good() && !part.eof()) return fail("cannot read " + w[2]);
+      if (!plat::DecodePng(stored.bytes.data(), stored.bytes.size(), &picture))
+        return fail(w[2] + " is not a readable PNG or .lyr picture");
+      const std::string ext = file.extension().string() == ".lyr" ? ".lyr" : ".png";
+      stored.member = "layer/" + name + ext;
+      Layer l = {{x, y, x + picture.width, y + picture.height}};
+      IKCDBNode* node = tree->GetOrCreateNode(("LayerInfo/" + name + "/0").c_str());
+      node->GetOrCreateString("filename")->Set(stored.member.c_str());
+      SetRect(node, l.rect);
+      if (w.size() == 6) node->GetOrCreateString("option")->Set(plat::Utf8ToCp932(w[5]).c_str());
+      layers[name] = l;
+      parts->push_back(std::move(stored));
+    } else if (op == "face") {
+      std::int32_t n = 0, base = 0;
+      if (w.size() != 3 || !Number(w[1], &n) || !Number(w[2], &base)) return fail("expected: face N BASE");
+      faceBases[n] = base;
+      tree->GetOrCreateLong(("StxInfo/face/" + std::to_string(n)).c_str())->Set(base);
+    } else if (op == "cloth") {
+      std::int32_t base = 0;
+      std::string name, layer;
+      if (w.size() != 4 || !Number(w[1], &base)) return fail("expected: cloth BASE NAME LAYER");
+      if (!Name(w[2], &name)) return fail("bad cloth name " + w[2]);
+      if (!Name(w[3], &layer) || !layers.count(layer)) return fail("unknown layer " + w[3]);
+      const std::string path = "StxInfo/base/" + std::to_string(base) + "/cloth/" + name;
+      tree->GetOrCreateStringArray(path.c_str())->Set(layer.c_str(), 0);
+    } else if (op == "faceset") {
+      std::int32_t base = 0, n = 0;
+      if (w.size() < 4 || !Number(w[1], &base) || !Number(w[2], &n)) return fail("expected: faceset BASE N LAYER...");
+      if (w.size() - 3 > static_cast<std::size_t>(KivoStxFile::kMaxFaceLayers))
+        return fail("a face holds at most " + std::to_string(KivoStxFile::kMaxFaceLayers) + " layers");
+      const std::string path = "StxInfo/base/" + std::to_string(base) + "/face/" + std::to_string(n);
+      IKCDBDataStringArray* names = tree->GetOrCreateStringArray(path.c_str());
+      for (std::size_t i = 3; i < w.size(); ++i) {
+        std::string layer;
+        if (!Name(w[i], &layer) || !layers.count(layer)) return fail("unknown layer " + w[i]);
+        names->Set(layer.c_str(), static_cast<std::int32_t>(i - 3));
+      }
+      facesets.push_back({lineNo, {base, n}});
+    } else {
+      return fail("unknown statement " + op);
+    }
+  }
+  for (const auto& [at, key] : facesets) {
+    const auto found = faceBases.find(key.second);
+    if (found == faceBases.end() || found->second != key.first) {
+      lineNo = at;
+      return fail("face " + std::to_string(key.second) + " has no \"face " + std::to_string(key.second) + " " +
+                  std::to_string(key.first) + "\" statement");
+    }
+  }
+  if (layers.empty()) {
+    lineNo = 0;
+    return fail("no layer");
+  }
+  if (!haveRect) {
+    rect[0] = rect[1] = INT32_MAX;
+    rect[2] = rect[3] = INT32_MIN;
+    for (const auto& [name, l] : layers) {
+      rect[0] = std::min(rect[0], l.rect[0]);
+      rect[1] = std::min(rect[1], l.rect[1]);
+      rect[2] = std::max(rect[2], l.rect[2]);
+      rect[3] = std::max(rect[3], l.rect[3]);
+    }
+  }
+  SetRect(tree->GetOrCreateNode("StxInfo"), rect);
+  return true;
+}
