@@ -5,6 +5,7 @@
 #include "engine/data/cdb_node.h"
 #include "engine/data/if_cash.h"
 #include "engine/data/stream_mng.h"
+#include "engine/graphics/image/alpha_map.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/services/buffer.h"
 #include "engine/runtime/services/counter.h"
@@ -29,5 +30,6 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   KivoRegisterClass<KivoCDBNode>(mng, CLSID_KivoCDBNode);
   KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
   KivoRegisterClass<KivoStreamMng>(mng, CLSID_KivoStreamMng);
+  KivoRegisterClass<KivoAlphaMap>(mng, CLSID_KivoAlphaMap);
   return S_OK;
 }
