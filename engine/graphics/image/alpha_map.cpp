@@ -114,6 +114,8 @@ HRESULT KivoAlphaMap::Load(IKStream* stream) {
   if (at > size || packedSize > size - at) return E_FAIL;
 
   const std::uint32_t n = w * h;
+  // The coder never packs beyond twice the plain size: a longer payload is not a map's.
+  if (packedSize > 2ull * n + 64) return E_FAIL;
   std::unique_ptr<std::uint8_t[]> pixels = NewPixels(n);
   if (n && !pixels) return E_FAIL;
   // Only what fits the map is decoded; a shorter payload leaves the rest 0.
