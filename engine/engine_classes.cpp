@@ -6,6 +6,7 @@
 #include "engine/data/if_cash.h"
 #include "engine/data/stream_mng.h"
 #include "engine/graphics/font/kivo_font.h"
+#include "engine/graphics/image/alpha_map.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/services/buffer.h"
 #include "engine/runtime/services/counter.h"
@@ -31,5 +32,6 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
   KivoRegisterClass<KivoStreamMng>(mng, CLSID_KivoStreamMng);
   KivoRegisterClass<KivoFont>(mng, CLSID_KivoFont);
+  KivoRegisterClass<KivoAlphaMap>(mng, CLSID_KivoAlphaMap);
   return S_OK;
 }

@@ -35,6 +35,8 @@ KivoDisplay::~KivoDisplay() {
   // The window outlives the display in the application: the hook must not call a dead object.
   if (window_ && hook_) window_->RemoveCallback(hook_.Get());
   window_.Release();
+  // Whoever still holds the fader finds it doing nothing.
+  if (fader_) fader_->ForgetDisplay();
   fader_.Release();
   root_.Release();
   hook_.Release();

@@ -11,6 +11,7 @@
 #include "engine/runtime/object/ref_count.h"
 #include "engine/runtime/object/ref_ptr.h"
 #include "modules/winpresent/display_mode.h"
+#include "modules/winpresent/scene_fader.h"
 
 class KivoDisplay final : public KivoRefObject<IKDisplay> {
  public:
@@ -63,7 +64,7 @@ class KivoDisplay final : public KivoRefObject<IKDisplay> {
   KivoRect view_ = {0, 0, 0, 0};
   ref_ptr<IKWindowCallback> hook_;
   ref_ptr<IKRootJob> root_;
-  ref_ptr<IKSceneFader> fader_;
+  ref_ptr<KivoSceneFader> fader_;
   std::uint8_t invalid_ = 0;
   std::uint8_t wholeInvalid_ = 0;
   KivoRect invalidRect_ = {0, 0, 0, 0};

@@ -1,3 +1,5 @@
 #include "modules/winpresent/scene_fader_factory.h"
 
-ref_ptr<IKSceneFader> MakeSceneFader(IKDisplay* /*display*/) { return ref_ptr<IKSceneFader>(); }
+ref_ptr<KivoSceneFader> MakeSceneFader(IKDisplay* display) {
+  return ref_ptr<KivoSceneFader>(new KivoSceneFader(display));
+}

@@ -56,6 +56,20 @@ bool SetFullScreen(HWND hwnd, const DisplayModeInfo* mode) {
     return false;
   }
   w->fullScreen = mode != nullptr;
+  if (!mode) {
+    // Leaving full screen, SDL keeps the desktop's size until the window manager confirms the
+    // windowed one; without a window manager (Xvfb, a bare X server) that never comes, and the
+    // picture would stay scaled to the desktop and cropped. Ask for the client size again and
+    // read back what SDL now believes.
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(w->sdl, &sw, &sh);
+    if (sw != w->clientW || sh != w->clientH) {
+      SDL_SetWindowSize(w->sdl, w->clientW, w->clientH);
+      SDL_GetWindowSize(w->sdl, &sw, &sh);
+      if (sw != w->clientW || sh != w->clientH)
+        DebugWrite(("SetFullScreen: the window stays " + std::to_string(sw) + "x" + std::to_string(sh) + "\n").c_str());
+    }
+  }
   // The whole client is drawn again at its new place and scale.
   InvalidateRect(hwnd, nullptr);
   return true;

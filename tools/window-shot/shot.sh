@@ -6,7 +6,8 @@
 #       the application's start-up with the built modules: a generated background and a
 #       translucent box presented by the display. Shots windowed (<prefix>-window.png), after
 #       Alt+Enter (<prefix>-full.png) and after a second Alt+Enter (<prefix>-back.png); checks that
-#       the window is back at its size and place and that closing it exits 0.
+#       the window is back at its size and place, that the back shot equals the windowed one, and
+#       that closing it exits 0.
 # Needs xvfb, xauth, imagemagick, x11-utils and xdotool (all in cmake/deps.txt).
 set -eu
 present=0
@@ -60,6 +61,10 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   wait $pid || rc=$?
   echo "exit code after closing: $rc"
   [ "$before" = "$after" ] || { echo "shot.sh: the window did not come back to $before" >&2; exit 1; }
+  # The picture must come back too, not only the window: pixel for pixel the windowed shot.
+  differ=$(compare -metric AE "$1-window.png" "$1-back.png" null: 2>&1 || true)
+  echo "pixels differing between windowed and back: $differ"
+  [ "$differ" = 0 ] || { echo "shot.sh: the picture did not come back" >&2; exit 1; }
   [ $rc = 0 ] || exit 1
 ' "$prog" "$prefix"
 echo "shot.sh: wrote $prefix-window.png, $prefix-full.png, $prefix-back.png"

@@ -14,6 +14,7 @@
 #include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blitcore_classes.h"
 #include "modules/winpresent/display.h"
+#include "modules/winpresent/scene_fader_factory.h"
 #include "modules/winpresent/sprite_box.h"
 #include "modules/winpresent/winpresent_classes.h"
 #include "platform/clock.h"
@@ -348,3 +349,13 @@ TEST_F(DisplayTest, NothingIsPaintedWhileMinimised) {
 }
 
 }  // namespace
+
+// A fader bound to a display that has not presented yet (no root job) takes no picture.
+TEST_F(DisplayTest, SceneFaderBeforeTheFirstPresentDoesNothing) {
+  EXPECT_EQ(display_->GetSceneFader(), nullptr);
+  ref_ptr<KivoSceneFader> fader = MakeSceneFader(display_.Get());
+  EXPECT_EQ(fader->Begin(), S_OK);
+  EXPECT_FALSE(fader->IsActive());
+  EXPECT_EQ(fader->Effector(), nullptr);
+  EXPECT_FALSE(fader->IsBusy());
+}
