@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>  // std::filesystem::rename
 #include <string>  // the locale support names uselocale and newlocale
 #include <stdlib.h>
 #include <unistd.h>  // read in by <memory> and <mutex> (the atomic waits)

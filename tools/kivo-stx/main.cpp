@@ -24,6 +24,7 @@
 #include "engine/graphics/stand/stx_file.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "platform/byte_order.h"
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
 #include "tools/kivo-stx/stx_description.h"
@@ -85,10 +86,11 @@ int Make(const std::string& descPath, const std::string& outPath) {
     std::fprintf(stderr, "kivo-stx: cannot encode the tree\n");
     return 1;
   }
-  // Written under a side name and moved over OUT only when complete.
-  const std::string partial = outPath + ".partial";
+  // Written by atomic replacement and kept only when complete, so a failed write leaves the old
+  // file as it was.
+  ref_ptr<KivoFileStream> target(new KivoFileStream());
   ref_ptr<IKArchive> arc = KivoCreate<IKArchive>(kivo_id::CLSID_KivoArchive2);
-  bool ok = arc && SUCCEEDED(arc->Create(plat::Utf8ToCp932(partial).c_str()));
+  bool ok = target->Open(plat::Utf8ToCp932(outPath).c_str(), "wb") && arc && SUCCEEDED(arc->CreateOnStream(target.Get()));
   ok = ok && SUCCEEDED(arc->AddBytes("info", block->GetData(), block->GetSize()));
   block->Release();
   for (const StxPart& part : parts) {
@@ -96,10 +98,9 @@ int Make(const std::string& descPath, const std::string& outPath) {
     ok = SUCCEEDED(arc->AddBytes(part.member.c_str(), part.bytes.data(), static_cast<std::uint32_t>(part.bytes.size())));
   }
   ok = arc && SUCCEEDED(arc->Finish()) && ok;
-  std::error_code ec;
-  if (ok) fs::rename(partial, outPath, ec);
-  if (!ok || ec) {
-    fs::remove(partial, ec);
+  if (ok) ok = target->Close();
+  if (!ok) {
+    target->Discard();
     std::fprintf(stderr, "kivo-stx: cannot write %s\n", outPath.c_str());
     return 1;
   }
@@ -122,7 +123,7 @@ void ListMembers(IKCDBNode* node, const std::string& prefix) {
     auto* entry = static_cast<IKCDBDataBinary*>(value);
     const std::string name = plat::Cp932ToUtf8(prefix + value->GetName());
     if (entry->GetSize() >= archive_form::kEntrySize)
-      std::printf("  %s\t%u\n", name.c_str(), archive_form::GetU32(entry->GetPointer(), archive_form::kEntrySizeAt));
+      std::printf("  %s\t%u\n", name.c_str(), byte_order::GetU32LE(entry->GetPointer(), archive_form::kEntrySizeAt));
   }
   node->EndData(values);
   KivoCDBCursor* children = node->BeginChildren();
