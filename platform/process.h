@@ -28,4 +28,8 @@ PLAT_API std::string GetEnvironment(const char* name);
 // processor has no identification instruction (every non-x86 build).
 PLAT_API bool CpuFeatureWord(std::uint32_t* edx);
 
+// True when the processor has AVX2 and the system saves its registers (OSXSAVE with the SSE and
+// AVX state enabled in XCR0). False on every non-x86 build.
+PLAT_API bool CpuHasAvx2();
+
 }  // namespace plat

@@ -86,7 +86,7 @@ void FastBltQuadKernel(IKBg* dstImage, IKBg* srcImage, const KivoPoint* srcQuad,
   using S = const std::uint32_t*;
   if (IsArgbDestination(dstImage)) {
     if (srcArgb) {
-      TextureSpans(raster, src, [op](D d, S s, std::size_t n) { fast::OverSpan(d, s, n, op); });
+      TextureSpans(raster, src, [op](D d, S s, std::size_t n) { fast::OverArgbSpan(d, s, n, op); });
     } else if (op == 255) {
       TextureSpans(raster, src, [](D d, S s, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;

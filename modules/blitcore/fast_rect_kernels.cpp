@@ -20,7 +20,7 @@ constexpr std::size_t kPrefetchStretched = KIVO_BLIT_PREFETCH ? 3072 : 0;
 
 void BltOntoArgb(RowWalker& rows, bool srcArgb, std::uint32_t op) {
   if (srcArgb) {
-    rows.Run([op](std::uint32_t* d, const std::uint32_t* s, std::size_t n) { fast::OverSpan(d, s, n, op); });
+    rows.Run([op](std::uint32_t* d, const std::uint32_t* s, std::size_t n) { fast::OverArgbSpan(d, s, n, op); });
   } else if (op == 255) {
     rows.Run([](std::uint32_t* d, const std::uint32_t* s, std::size_t n) {
       for (std::size_t i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;

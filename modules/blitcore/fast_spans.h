@@ -1,12 +1,20 @@
 #pragma once
 // The fast kernels' inner loops: one operator over a contiguous run of n pixels, d and s side by
 // side (s is already gathered for stretched blits and quads). Each gives exactly the pixels of the
-// operator in pixel_ops.h it names; SSE2 handles four pixels per step, other processors run the
+// operator in pixel_ops.h it names. x86 builds run vector kernels (span_kernels.inc): AVX2, eight
+// pixels per step, where the processor has it, else SSE2, four per step; other processors run the
 // plain operators. op is 1 to 255 unless said otherwise.
 #include <cstddef>
 #include <cstdint>
 
 namespace blit::fast {
+
+// Which kernels the spans run: chosen once, at load, from the processor probe.
+enum class SpanPath { kPlain, kSse2, kAvx2 };
+SpanPath ActiveSpanPath();
+// Makes the spans run one path (tests); false, and nothing changed, when this build or processor
+// lacks it.
+bool ForceSpanPath(SpanPath path);
 
 // XRGB <- XRGB at 255: the whole 32-bit pixel.
 void CopySpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n);
@@ -39,5 +47,8 @@ void AddColourSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std:
 void StoreSpan(std::uint32_t* d, std::size_t n, std::uint32_t value);
 void MixFillSpan(std::uint32_t* d, std::size_t n, std::uint32_t colour, std::uint32_t op);
 void AddFillSpan(std::uint32_t* d, std::size_t n, std::uint32_t colour, std::uint32_t op);
+
+// BlendOver (op 255) or BlendOverScaled with each source pixel, onto ARGB destinations.
+void OverArgbSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op);
 
 }  // namespace blit::fast

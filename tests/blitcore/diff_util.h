@@ -5,9 +5,25 @@
 #include <cstring>
 #include <string>
 
+#include "modules/blitcore/fast_spans.h"
 #include "tests/blitcore/bg_test_util.h"
 
 namespace difftest {
+
+// Runs f once on each vector path of the spans this build and processor have (SSE2 always on
+// x86, AVX2 where the processor has it; the plain path in builds without SSE2), then restores
+// the path the probe chose.
+template <class F>
+void ForEachSpanPath(F&& f) {
+  using blit::fast::SpanPath;
+  const SpanPath chosen = blit::fast::ActiveSpanPath();
+  for (SpanPath path : {SpanPath::kPlain, SpanPath::kSse2, SpanPath::kAvx2}) {
+    if (!blit::fast::ForceSpanPath(path)) continue;
+    SCOPED_TRACE(path == SpanPath::kAvx2 ? "AVX2 spans" : path == SpanPath::kSse2 ? "SSE2 spans" : "plain spans");
+    f();
+  }
+  blit::fast::ForceSpanPath(chosen);
+}
 
 // splitmix64: the same sequence on every platform and library.
 class Rng {

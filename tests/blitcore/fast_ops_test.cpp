@@ -104,11 +104,14 @@ const SpanCase kSpanCases[] = {
        if (op == 255) BlendOver(d, s);
        else BlendOverScaled(d, s, op);
      }},
+    {"OverArgbSpan", 1, 255, fast::OverArgbSpan,
+     [](std::uint32_t& d, std::uint32_t s, std::uint32_t op) {
+       if (op == 255) BlendOver(d, s);
+       else BlendOverScaled(d, s, op);
+     }},
 };
 
-}  // namespace
-
-TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
+void CompareSpanCases() {
   // 259 pixels: every source alpha once, in whole vectors and a three-pixel tail.
   constexpr std::size_t kN = 259;
   difftest::Rng rng(0xA1FA);
@@ -133,7 +136,7 @@ TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
   }
 }
 
-TEST_F(FastOpsTest, TowardSpanMatchesForEveryBytePairAndOpacity) {
+void CompareTowardForEveryBytePair() {
   // Every (source, destination) byte pair, four pairs per pixel.
   std::vector<std::uint32_t> s(16384), d(16384);
   for (std::uint32_t i = 0; i < 65536; ++i) {
@@ -147,6 +150,49 @@ TEST_F(FastOpsTest, TowardSpanMatchesForEveryBytePairAndOpacity) {
     ASSERT_EQ(got, want) << "op " << op;
   }
 }
+
+}  // namespace
+
+TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
+  difftest::ForEachSpanPath([] { CompareSpanCases(); });
+}
+
+TEST_F(FastOpsTest, TowardSpanMatchesForEveryBytePairAndOpacity) {
+  difftest::ForEachSpanPath([] { CompareTowardForEveryBytePair(); });
+}
+
+TEST_F(FastOpsTest, OverArgbSpanMatchesForEveryAlphaPairInRunsAndMixes) {
+  // Every (source alpha, destination alpha) pair: the single-precision quotients against the
+  // divisions. Then runs of clear and opaque sources, which take the group shortcuts.
+  const std::uint32_t colours[][2] = {{0x00FF8001u, 0x0000FF7Fu}, {0x00123456u, 0x00FEDCBAu}};
+  difftest::ForEachSpanPath([&] {
+    for (const auto& pair : colours) {
+      for (std::uint32_t da = 0; da < 256; ++da) {
+        std::vector<std::uint32_t> s(256), want(256, da << 24 | pair[1]);
+        for (std::uint32_t a = 0; a < 256; ++a) s[a] = a << 24 | pair[0];
+        std::vector<std::uint32_t> got = want;
+        for (std::uint32_t a = 0; a < 256; ++a) BlendOver(want[a], s[a]);
+        fast::OverArgbSpan(got.data(), s.data(), s.size(), 255);
+        ASSERT_EQ(got, want) << "dA " << da;
+      }
+    }
+    difftest::Rng rng(0x0FE4);
+    std::vector<std::uint32_t> s(1000), d(1000);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const std::uint32_t run = static_cast<std::uint32_t>(i / 37 % 3);
+      const std::uint32_t a = run == 0 ? 0 : run == 1 ? 255 : rng.U32() >> 24;
+      s[i] = a << 24 | (rng.U32() & 0x00FFFFFFu);
+      d[i] = rng.U32();
+    }
+    for (std::uint32_t op : {255u, 200u, 1u}) {
+      std::vector<std::uint32_t> want = d, got = d;
+      for (std::size_t i = 0; i < s.size(); ++i) BlendOverScaled(want[i], s[i], op);  // M[255][a] = a
+      fast::OverArgbSpan(got.data(), s.data(), s.size(), op);
+      ASSERT_EQ(got, want) << "op " << op;
+    }
+  });
+}
+
 
 TEST_F(FastOpsTest, DivideFreeBlendOverMatchesForEveryAlphaPair) {
   // The weights depend only on (source alpha, destination alpha): all 65536 pairs, two colourings.

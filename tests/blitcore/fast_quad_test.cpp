@@ -115,7 +115,11 @@ void CompareQuads(std::uint64_t seed, int count, std::int32_t maxW, std::int32_t
 
 }  // namespace
 
-TEST_F(BgTest, FastQuadKernelsMatchPlainOnSmallImages) { CompareQuads(0x0AD50001, 2500, 40, 30); }
+TEST_F(BgTest, FastQuadKernelsMatchPlainOnSmallImages) {
+  ForEachSpanPath([] { CompareQuads(0x0AD50001, 2500, 40, 30); });
+}
 
 // Spans longer than the texel batch, and a turned full-width picture as the rotate fade draws it.
-TEST_F(BgTest, FastQuadKernelsMatchPlainOnWideSpans) { CompareQuads(0x0AD50002, 60, 600, 16); }
+TEST_F(BgTest, FastQuadKernelsMatchPlainOnWideSpans) {
+  ForEachSpanPath([] { CompareQuads(0x0AD50002, 60, 600, 16); });
+}

@@ -144,29 +144,35 @@ void CompareCases(std::uint64_t seed, int count, std::int32_t maxW, std::int32_t
 
 }  // namespace
 
-TEST_F(BgTest, FastRectKernelsMatchPlainOnSmallOddImages) { CompareCases(0x5EED0001, 3000, 23, 9); }
+TEST_F(BgTest, FastRectKernelsMatchPlainOnSmallOddImages) {
+  ForEachSpanPath([] { CompareCases(0x5EED0001, 3000, 23, 9); });
+}
 
 // Rows long enough for the vector loops' steady state and the stretch tables.
-TEST_F(BgTest, FastRectKernelsMatchPlainOnWiderImages) { CompareCases(0x5EED0002, 200, 150, 12); }
+TEST_F(BgTest, FastRectKernelsMatchPlainOnWiderImages) {
+  ForEachSpanPath([] { CompareCases(0x5EED0002, 200, 150, 12); });
+}
 
 TEST_F(BgTest, FastStretchesMatchPlainForWholeFactors) {
-  // x2 and x0.5 each way, as the game stretches, with and without clips cutting the left edge.
-  Rng rng(0x5EED0003);
-  const KivoSize sizes[] = {{64, 20}, {16, 5}, {31, 10}, {64, 10}, {33, 21}};
-  const KivoRect clips[] = {{0, 0, 70, 30}, {3, 1, 60, 18}, {17, 7, 18, 8}};
-  for (std::uint8_t dm : {0, 1})
-    for (std::uint8_t sm : {0, 1})
-      for (std::uint32_t op : {255u, 128u})
-        for (const KivoSize& size : sizes)
-          for (const KivoRect& clip : clips) {
-            ref_ptr<IKBg> src = bgtest::MakeImage(32, 10, sm);
-            ref_ptr<IKBg> plainDst = bgtest::MakeImage(70, 30, dm);
-            Paint(src, rng);
-            Paint(plainDst, rng);
-            ref_ptr<IKBg> fastDst = Twin(plainDst);
-            blit::BltKernel(plainDst.Get(), src.Get(), 1, 2, op, nullptr, &size, &clip);
-            blit::FastBltKernel(fastDst.Get(), src.Get(), 1, 2, op, nullptr, &size, &clip);
-            ASSERT_EQ(FirstDifference(plainDst, fastDst), "")
-                << "modes " << int{dm} << "/" << int{sm} << " op " << op << " size " << size.cx << "x" << size.cy;
-          }
+  ForEachSpanPath([] {
+    // x2 and x0.5 each way, as the game stretches, with and without clips cutting the left edge.
+    Rng rng(0x5EED0003);
+    const KivoSize sizes[] = {{64, 20}, {16, 5}, {31, 10}, {64, 10}, {33, 21}};
+    const KivoRect clips[] = {{0, 0, 70, 30}, {3, 1, 60, 18}, {17, 7, 18, 8}};
+    for (std::uint8_t dm : {0, 1})
+      for (std::uint8_t sm : {0, 1})
+        for (std::uint32_t op : {255u, 128u})
+          for (const KivoSize& size : sizes)
+            for (const KivoRect& clip : clips) {
+              ref_ptr<IKBg> src = bgtest::MakeImage(32, 10, sm);
+              ref_ptr<IKBg> plainDst = bgtest::MakeImage(70, 30, dm);
+              Paint(src, rng);
+              Paint(plainDst, rng);
+              ref_ptr<IKBg> fastDst = Twin(plainDst);
+              blit::BltKernel(plainDst.Get(), src.Get(), 1, 2, op, nullptr, &size, &clip);
+              blit::FastBltKernel(fastDst.Get(), src.Get(), 1, 2, op, nullptr, &size, &clip);
+              ASSERT_EQ(FirstDifference(plainDst, fastDst), "")
+                  << "modes " << int{dm} << "/" << int{sm} << " op " << op << " size " << size.cx << "x" << size.cy;
+            }
+  });
 }

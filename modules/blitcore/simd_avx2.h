@@ -1,0 +1,52 @@
+#pragma once
+// The vector operations the shared span kernels are written in, as AVX2: eight pixels a vector.
+// Every name lives in blit::fast::avx2, so that nothing is shared with the SSE2 build of the same
+// kernels.
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace blit::fast::avx2 {
+namespace {
+
+using V = __m256i;
+using VF = __m256;
+constexpr int kPixels = 8;
+
+inline V Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+inline void Store(std::uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+inline V Zero() { return _mm256_setzero_si256(); }
+inline V Splat8(std::uint32_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+inline V Splat16(std::uint32_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+inline V Splat32(std::uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
+inline V Splat64(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+inline V And(V a, V b) { return _mm256_and_si256(a, b); }
+inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+inline V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+inline V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+inline V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+inline V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+inline V MulHiS16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+template <int N> V Shr16(V v) { return _mm256_srli_epi16(v, N); }
+template <int N> V Shl16(V v) { return _mm256_slli_epi16(v, N); }
+template <int N> V Shr32(V v) { return _mm256_srli_epi32(v, N); }
+template <int N> V Shl32(V v) { return _mm256_slli_epi32(v, N); }
+inline V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+inline V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+inline V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+inline V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+inline V PackUS16(V a, V b) { return _mm256_packus_epi16(a, b); }
+inline V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+inline V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+inline V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+inline V SubSatU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+inline VF ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
+inline V TruncToInt(VF v) { return _mm256_cvttps_epi32(v); }
+inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
+
+}  // namespace
+}  // namespace blit::fast::avx2
