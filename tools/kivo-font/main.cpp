@@ -27,12 +27,11 @@ namespace {
 
 // UTF-8 for the terminal, not the engine's CP932.
 const char* const kUsage = reinterpret_cast<const char*>(
-    u8"usage:\n"
-    "  kivo-font make --face NAME --size PX [--oversample K] OUT.ft\n"
+    u8"usage: kivo-font make --face NAME --size PX [--oversample K] OUT.ft\n"
     "      draw every printable Shift-JIS character of the face into a bitmap font file\n"
-    "  kivo-font dump FILE.ft\n"
+    "       kivo-font dump FILE.ft\n"
     "      list the header and every glyph entry of a bitmap font file\n"
-    "  kivo-font sheet (--face NAME --size PX [--oversample K] | --file FILE.ft) TEXT OUT.png\n"
+    "       kivo-font sheet (--face NAME --size PX [--oversample K] | --file FILE.ft) TEXT OUT.png\n"
     "      draw TEXT at its size and four times larger, with cells and baseline, into a PNG\n"
     "Face names are Windows names (\"ＭＳ Ｐゴシック\", \"MS Gothic\" ...) mapped to the IPA fonts.\n"
     "K is the oversampling factor (default 4). Exit status: 0 done, 1 failed, 2 wrong command line.\n");
