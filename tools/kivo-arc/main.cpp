@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/text_codec.h"
 #include "tools/common/command_line.h"
+#include "tools/common/archive_listing.h"
 
 namespace {
 
@@ -75,20 +76,6 @@ ref_ptr<IKArchive> OpenArchive(const std::string& path, ref_ptr<KivoFileStream>*
   return arc;
 }
 
-void ListNode(IKCDBNode* node, const std::string& prefix) {
-  KivoCDBCursor* values = node->BeginData();
-  while (IKCDBData* value = node->NextData(values)) {
-    if (value->GetType() != KIVO_CDB_BINARY) continue;
-    auto* entry = static_cast<IKCDBDataBinary*>(value);
-    const std::string name = plat::Cp932ToUtf8(prefix + value->GetName());
-    if (entry->GetSize() >= archive_form::kEntrySize)
-      std::printf("%s\t%u\n", name.c_str(), byte_order::GetU32LE(entry->GetPointer(), archive_form::kEntrySizeAt));
-  }
-  node->EndData(values);
-  KivoCDBCursor* children = node->BeginChildren();
-  while (IKCDBNode* child = node->NextChild(children)) ListNode(child, prefix + child->GetName() + "/");
-  node->EndChildren(children);
-}
 
 int List(const std::string& path) {
   ref_ptr<KivoFileStream> file;
@@ -96,7 +83,7 @@ int List(const std::string& path) {
   IKCDBNode* raw = nullptr;
   if (!arc || FAILED(arc->GetIndex(&raw))) return 1;
   const ref_ptr<IKCDBNode> index = ref_ptr<IKCDBNode>::Adopt(raw);
-  ListNode(index.Get(), "");
+  tool_cli::PrintArchiveMembers(index.Get(), "", "");
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
 #include "tools/kivo-stx/stx_description.h"
+#include "tools/common/archive_listing.h"
 
 namespace fs = std::filesystem;
 
@@ -116,20 +117,6 @@ ref_ptr<KivoStxFile> OpenStx(const std::string& path) {
   return file;
 }
 
-void ListMembers(IKCDBNode* node, const std::string& prefix) {
-  KivoCDBCursor* values = node->BeginData();
-  while (IKCDBData* value = node->NextData(values)) {
-    if (value->GetType() != KIVO_CDB_BINARY) continue;
-    auto* entry = static_cast<IKCDBDataBinary*>(value);
-    const std::string name = plat::Cp932ToUtf8(prefix + value->GetName());
-    if (entry->GetSize() >= archive_form::kEntrySize)
-      std::printf("  %s\t%u\n", name.c_str(), byte_order::GetU32LE(entry->GetPointer(), archive_form::kEntrySizeAt));
-  }
-  node->EndData(values);
-  KivoCDBCursor* children = node->BeginChildren();
-  while (IKCDBNode* child = node->NextChild(children)) ListMembers(child, prefix + child->GetName() + "/");
-  node->EndChildren(children);
-}
 
 int Dump(const std::string& path) {
   ref_ptr<KivoStxFile> file = OpenStx(path);
@@ -152,7 +139,7 @@ int Dump(const std::string& path) {
     return 1;
   }
   std::printf("members\n");
-  ListMembers(index, "");
+  tool_cli::PrintArchiveMembers(index, "", "  ");
   index->Release();
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
