@@ -168,7 +168,7 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // ClearFilesAndLabels, then every file the project lists (macro files only when set).
   HRESULT LoadScenarioFiles(bool macroOnly);
   void ClearFilesAndLabels();
-  const std::map<std::int32_t, ref_ptr<ScenarioFileRecord>>& Files() const { return files_; }
+  std::map<std::int32_t, ref_ptr<ScenarioFileRecord>>& Files() { return files_; }
   const std::map<std::string, LabelRecord>& Labels() const { return labels_; }
   // The save folder ("\"-terminated), or empty when saving to files is off.
   const std::string& SaveFolder() const { return saveFolder_; }
