@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/engine_classes.h"
+#include "engine/runtime/object/accessors.h"
 #include "engine/interfaces/archive.h"
 #include "engine/interfaces/buffer.h"
 #include "engine/interfaces/ids.h"
@@ -67,6 +68,10 @@ struct Engine {
     plat::SetDebugCapture([](const std::string&) {});
     plat::SetMessageBoxHook([](const char*, const char*, unsigned) { return 1; });
     scope = std::make_unique<EngineScope>(&RegisterEngineClasses);
+    // The error output's accessor slot is a static of its own: made here, it outlives the
+    // engine, whose teardown drops it (a harness that reports errors would else touch a slot
+    // already destroyed at exit).
+    GetOutputHandler();
   }
   std::unique_ptr<EngineScope> scope;
   std::set<std::string> modules;

@@ -19,16 +19,14 @@ KivoScenario::~KivoScenario() {
   Terminate();
   // A failed or repeated set-up can leave the system job in the tree while not initialised;
   // it points back here without a reference, so it must leave before this object goes.
-  if (IKJob* job = systemJob_.GetPointer()) job->Detach();
-  systemJob_.Release();
+  DropSystemJob();
   // The remaining fields go in reverse order of declaration.
 }
 
 HRESULT KivoScenario::Terminate() {
   if (!initialized_) return S_OK;
   SaveGlobalData();
-  if (IKJob* job = systemJob_.GetPointer()) job->Detach();
-  systemJob_.Release();
+  DropSystemJob();
   systemDB_.Release();
   tableDB_.Release();
   globalDB_.Release();

@@ -8,11 +8,16 @@
 //   scenario_history.cpp   the page history
 //   scenario_requests.cpp  requests and their handlers
 //   scenario_report.cpp    script errors and the information dump
+//   scenario_project.cpp   set-up and the project tables
+//   scenario_files.cpp     scenario files and their labels
+//   scenario_config.cpp    configuration defaults, the player's settings and key bindings
+//   scenario_global_data.cpp  the global save data
 //   scenario_pending.cpp   operations still answering E_FAIL or 0
 // Members that are not table operations are public for the interpreter's other parts and its
 // tests; the game reaches the object only through IKScenario.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,6 +158,27 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // Ages the page's continual effects against the call stack's level and top label.
   HRESULT UpdateContinualEffects();
 
+  // --- Project and files ---
+  // Loads one project table by name ("_cg" ...) into out; false when it cannot be loaded.
+  using ProjectTableSource = std::function<bool(const char* table, KivoCsvRead& out)>;
+  // A new table database from "scenario/<table>.csv", else ".bcs".
+  HRESULT LoadProject();
+  // The same from any source of tables (the tables are outside input either way).
+  HRESULT LoadProjectTables(const ProjectTableSource& source);
+  // ClearFilesAndLabels, then every file the project lists (macro files only when set).
+  HRESULT LoadScenarioFiles(bool macroOnly);
+  void ClearFilesAndLabels();
+  std::map<std::int32_t, ref_ptr<ScenarioFileRecord>>& Files() { return files_; }
+  const std::map<std::string, LabelRecord>& Labels() const { return labels_; }
+  // The save folder ("\"-terminated), or empty when saving to files is off.
+  const std::string& SaveFolder() const { return saveFolder_; }
+
+  // --- Configuration ---
+  HRESULT SetDefaultConfig();
+  HRESULT ApplyKeyConfig();
+  IKCDBNode* GetConfigDefaults() { return configDefaults_.GetPointer(); }
+  void SetSkipMode(std::int32_t level) { skipMode_ = level; }
+
   // --- Script errors ---
   // Formats the message and reports it as a script error.
   void FormatMessage(const char* format, ...) KIVO_PRINTF(2, 3);
@@ -179,6 +205,8 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   const char* FindDefine(const std::string& name);
   void DumpHistorySummary(IKStream* stream);
   void DumpSequence(IKStream* stream);
+  // Lets the system job go: cut off from this object and out of the job tree.
+  void DropSystemJob();
 
   // Fields, in the order they are released backwards.
   std::string testData_;

@@ -3,9 +3,6 @@
 #include "adv/scenario/kivo_scenario.h"
 
 // Project tables and scenario files.
-HRESULT KivoScenario::Initialize(IKCDBNode*, bool) { return E_FAIL; }
-HRESULT KivoScenario::AppendFile(IKStream*, const char*) { return E_FAIL; }
-HRESULT KivoScenario::RemoveFile(const char*) { return E_FAIL; }
 HRESULT KivoScenario::WriteTableArchive(const char*) { return E_FAIL; }
 
 // Lines, labels and control flow.
@@ -33,15 +30,6 @@ HRESULT KivoScenario::ReadSavePreview(IKStream*, SaveHeader*, IKBg**, IKCDBNode*
 HRESULT KivoScenario::ReadSavePreviewFile(const char*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
 HRESULT KivoScenario::ReadSaveTree(IKStream*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
 HRESULT KivoScenario::ReadSaveTreeFile(const char*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
-// Terminate calls it: nothing is written until the global data form is built.
-HRESULT KivoScenario::SaveGlobalData() { return E_FAIL; }
-HRESULT KivoScenario::LoadGlobalData() { return E_FAIL; }
-
-// Configuration and system settings.
-std::int32_t KivoScenario::GetSkipMode() { return 0; }
-HRESULT KivoScenario::BeginConfigEdit() { return E_FAIL; }
-HRESULT KivoScenario::ResetConfig() { return E_FAIL; }
-HRESULT KivoScenario::ApplyConfig(bool) { return E_FAIL; }
 
 // Script check and test mode.
 HRESULT KivoScenario::RunTestMode(IKScenarioView*) { return E_FAIL; }

@@ -45,9 +45,9 @@ void KivoScenario::CaptureThumbnail() {
   IKDrawTarget* target = display ? display->GetDrawTarget() : nullptr;
   IKBg* screen = target ? target->GetImage() : nullptr;
   if (!screen) return;
-  IKCDBNode* system = GetSystemCDB();
+  IKCDBNode* systemDb = GetSystemCDB();
   // An absent switch reads as 0, like any absent Long.
-  IKCDBData* on = system ? system->GetData("savedata/thumbnail") : nullptr;
+  IKCDBData* on = systemDb ? systemDb->GetData("savedata/thumbnail") : nullptr;
   if (!on || on->GetType() != KIVO_CDB_LONG || static_cast<IKCDBDataLong*>(on)->Get() == 0) return;
 
   if (IKBg* image = snapshot_.thumbnail.GetPointer()) {

@@ -55,6 +55,13 @@ class KivoApp : public KivoAppBase {
   HRESULT SaveConfig(const char* fileName = "config.cfg");
   long OnWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KivoWindowCallbackInfo& info);
 
+  // The frame periods (ms) of the active and the inactive window; 0 ends a frame at once.
+  void SetFramePeriods(std::int32_t activeMs, std::int32_t inactiveMs) {
+    activePeriod_ = activeMs;
+    inactivePeriod_ = inactiveMs;
+  }
+  std::int32_t ActiveFramePeriod() const { return activePeriod_; }
+  std::int32_t InactiveFramePeriod() const { return inactivePeriod_; }
   const AppStartParams& AppInfo() const { return info_; }
   const WindowPlacement& Placement() const { return placement_; }
   IKWindow* Window() { return window_.Get(); }
