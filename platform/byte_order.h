@@ -37,6 +37,12 @@ inline void PutU32BE(void* base, std::size_t at, std::uint32_t v) {
 
 // Appends v to a byte container (std::vector or std::string of 8-bit elements).
 template <typename Bytes>
+void AppendU16LE(Bytes* out, std::uint16_t v) {
+  std::uint8_t b[2];
+  PutU16LE(b, 0, v);
+  out->insert(out->end(), b, b + 2);
+}
+template <typename Bytes>
 void AppendU32LE(Bytes* out, std::uint32_t v) {
   std::uint8_t b[4];
   PutU32LE(b, 0, v);

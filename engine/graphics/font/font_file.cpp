@@ -10,6 +10,7 @@
 #include "engine/runtime/object/accessors.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/sjis.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -18,17 +19,10 @@ constexpr std::uint8_t kMagic[4] = {0x4B, 0x46, 0x4E, 0x54};  // "KFNT"
 constexpr std::uint8_t kFormatId[16] = {0x50, 0x31, 0x54, 0x07, 0xE5, 0x28, 0xB1, 0x42,
                                         0xAD, 0x29, 0x6E, 0x73, 0xE4, 0x34, 0x49, 0xC5};
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-void Put16(std::vector<std::uint8_t>* out, std::uint16_t v) {
-  out->push_back(static_cast<std::uint8_t>(v));
-  out->push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>* out, std::uint32_t v) {
-  for (int s = 0; s < 32; s += 8) out->push_back(static_cast<std::uint8_t>(v >> s));
-}
+std::uint16_t Le16(const std::uint8_t* p) { return byte_order::GetU16LE(p); }
+std::uint32_t Le32(const std::uint8_t* p) { return byte_order::GetU32LE(p); }
+void Put16(std::vector<std::uint8_t>* out, std::uint16_t v) { byte_order::AppendU16LE(out, v); }
+void Put32(std::vector<std::uint8_t>* out, std::uint32_t v) { byte_order::AppendU32LE(out, v); }
 
 KivoFontFileIndex ParseEntry(const std::uint8_t* p) {
   KivoFontFileIndex e;

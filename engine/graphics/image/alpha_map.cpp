@@ -7,23 +7,16 @@
 #include "engine/data/lzss.h"
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/stream.h"
+#include "platform/byte_order.h"
 
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'A', 'M', 'A', 'P'};
 
-std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void Put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
+std::uint32_t Le16(const std::uint8_t* p) { return byte_order::GetU16LE(p); }
+std::uint32_t Le32(const std::uint8_t* p) { return byte_order::GetU32LE(p); }
+void Put16(std::uint8_t* p, std::uint32_t v) { byte_order::PutU16LE(p, 0, static_cast<std::uint16_t>(v)); }
+void Put32(std::uint8_t* p, std::uint32_t v) { byte_order::PutU32LE(p, 0, v); }
 
 // A zeroed block of n bytes, or null when none can be had (null also for n 0).
 std::unique_ptr<std::uint8_t[]> NewPixels(std::uint64_t n) {
