@@ -5,6 +5,8 @@
 #include "engine/data/cdb_node.h"
 #include "engine/data/if_cash.h"
 #include "engine/data/stream_mng.h"
+#include "engine/graphics/font/font_maker.h"
+#include "engine/graphics/font/image_effector.h"
 #include "engine/graphics/font/kivo_font.h"
 #include "engine/graphics/image/alpha_map.h"
 #include "engine/interfaces/ids.h"
@@ -32,6 +34,8 @@ HRESULT RegisterEngineClasses(IKInterfaceMng* mng) {
   KivoRegisterClass<KivoArchive2>(mng, CLSID_KivoArchive2);
   KivoRegisterClass<KivoStreamMng>(mng, CLSID_KivoStreamMng);
   KivoRegisterClass<KivoFont>(mng, CLSID_KivoFont);
+  KivoRegisterClass<KivoFontMaker>(mng, CLSID_KivoFontMaker);
+  KivoRegisterClass<KivoImageEffector>(mng, CLSID_KivoImageEffector);
   KivoRegisterClass<KivoAlphaMap>(mng, CLSID_KivoAlphaMap);
   return S_OK;
 }

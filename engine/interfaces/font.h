@@ -106,3 +106,40 @@ struct IKFontMaker : IUnknown {
   // The box ComposeGlyph would give a glyph of size (width, height). 0.
   virtual HRESULT GetComposedBox(const std::int32_t size[2], const KivoFontAttrib* attrib, KivoRect* box) = 0;
 };
+
+// The value the font maker caches per glyph: the dressed picture, its glyph box and metrics.
+struct IKFontMakerCashData : IUnknown {
+  // Keeps the image (with a reference; null allowed) and copies the box and metrics. 0.
+  virtual HRESULT Set(IKBg* image, const KivoRect* box, const GlyphMetrics* metrics) = 0;
+  // Copies out what Set kept, the image with a reference; any output may be null. 0.
+  virtual HRESULT Get(IKBg** image, KivoRect* box, GlyphMetrics* metrics) = 0;
+  virtual ~IKFontMakerCashData() = default;
+};
+
+// What the image effector draws. Colours are bytes red, green, blue, alpha; modes are 0 off (for
+// the text: keep the image's colours), 1 one colour, 2 a vertical gradient from colour 1 to 2.
+struct ImageEffectParam {
+  std::int32_t textMode;
+  std::uint8_t color1[4];
+  std::uint8_t color2[4];
+  std::int32_t edgeMode;
+  std::int32_t edgeSize;
+  std::uint8_t edgeColor1[4];
+  std::uint8_t edgeColor2[4];
+  std::int32_t shadowMode;
+  std::int32_t dx;
+  std::int32_t dy;
+  std::uint8_t shadowColor1[4];
+  std::uint8_t shadowColor2[4];
+};
+static_assert(sizeof(ImageEffectParam) == 48, "the effect record is 48 bytes");
+
+constexpr HRESULT KIVO_E_EFFECT_IMAGE = static_cast<HRESULT>(0x80010004u);
+
+// Dresses any image with an outline, a drop shadow and a recolouring. Stateless.
+struct IKImageEffector : IUnknown {
+  // out receives a new image (one reference) and 0; KIVO_E_EFFECT_IMAGE, out untouched, when the
+  // image cannot be made. The source is lent.
+  virtual HRESULT Apply(const ImageEffectParam* param, IKBg* source, IKBg** out) = 0;
+  virtual ~IKImageEffector() = default;
+};

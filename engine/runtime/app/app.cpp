@@ -154,8 +154,7 @@ void KivoApp::Initialize() {
 
   StartSound();
 
-  // The font maker joins here once its class exists; a missing class leaves its step out, as a
-  // missing module does.
+  StartFonts();
 
   activity_ = std::make_unique<KivoTimeCounter>();
   activity_->Set(kStartActivityMs, 0);
@@ -175,6 +174,32 @@ void KivoApp::StartSound() {
   Publish(IID_PcmDevice, pcmDevice_.Get());
   if (musicMng_) Publish(IID_MusicMng, musicMng_.Get());
   if (seMng_) Publish(IID_SeMng, seMng_.Get());
+}
+
+// One maker serves both the glyph requests and the font-set registry. The default main and ruby
+// sets: white text with a half-transparent black outline of one pixel.
+void KivoApp::StartFonts() {
+  using namespace kivo_id;
+  fontMaker_ = KivoCreate<IKFontMaker>(CLSID_KivoFontMaker);
+  if (!fontMaker_) return;
+  Publish(IID_FontMaker, fontMaker_.Get());
+  Publish(IID_FontSetRegistry, fontMaker_.Get());
+
+  KivoFontAttrib attrib;
+  attrib.Init();
+  attrib.flags = 0x3003;
+  attrib.text1 = attrib.text2 = KivoFontColor{255, 255, 255, 255};
+  attrib.edgeSize = 1;
+  attrib.edge1 = attrib.edge2 = KivoFontColor{0, 0, 0, 0x7F};
+  const struct {
+    const GUID* id;
+    std::int32_t size;
+  } sets[] = {{&FontSet_DefaultText, 16}, {&FontSet_DefaultRuby, 10}};
+  for (const auto& set : sets) {
+    ref_ptr<IKFont> font = KivoCreate<IKFont>(CLSID_KivoFont);
+    if (font) font->Create(set.size, "ＭＳ Ｐゴシック", 4);
+    fontMaker_->RegisterFontSet(set.id, font.Get(), &attrib);
+  }
 }
 
 bool KivoApp::WindowAlive() { return window_ && IsWindow(window_->GetHWND()); }

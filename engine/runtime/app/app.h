@@ -8,6 +8,7 @@
 #include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/display.h"
+#include "engine/interfaces/font.h"
 #include "engine/interfaces/input.h"
 #include "engine/interfaces/job.h"
 #include "engine/interfaces/sound.h"
@@ -86,6 +87,7 @@ class KivoApp : public KivoAppBase {
  private:
   bool WindowAlive();
   void StartSound();
+  void StartFonts();
   bool DisplayIsFullScreen();
   void RequestMode(std::int32_t depth, bool fullScreen);
 
@@ -100,6 +102,8 @@ class KivoApp : public KivoAppBase {
   ref_ptr<IKPcmDevice> pcmDevice_;
   ref_ptr<IKMusicMng> musicMng_;
   ref_ptr<IKSeMng> seMng_;
+  // Released before the sound objects.
+  ref_ptr<IKFontMaker> fontMaker_;
   std::int32_t activePeriod_ = 5;
   std::int32_t inactivePeriod_ = 20;
   WINHAccel accel_;

@@ -7,6 +7,10 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/app/app.h"
 #include "engine/runtime/app/app_manager.h"
+#include "engine/graphics/text/font_set_description.h"
+#include "engine/interfaces/bg.h"
+#include "engine/runtime/object/accessors.h"
+#include "modules/blitcore/blitcore_classes.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/clock.h"
 #include "platform/event_injection.h"
@@ -315,3 +319,56 @@ TEST_F(AppNoDisplayTest, FramesRunWithoutADisplay) {
 }
 
 }  // namespace
+
+// The default font sets resolve through the real IPA font once the program has started, and a
+// description registered through the registry reaches the same maker.
+TEST_F(AppRunTest, StartRegistersTheDefaultFontSets) {
+  RegisterBlitCoreClasses(GetInterfaceMng());  // the picture class, in-process
+  app_->body = [&] {
+    IKFontMaker* maker = GetFontSetRegistry();
+    ASSERT_NE(maker, nullptr);
+    IUnknown* published = nullptr;
+    ASSERT_EQ(GetInterfaceMng()->GetInstance(kivo_id::IID_FontMaker, &published), S_OK);
+    EXPECT_EQ(published, static_cast<IUnknown*>(maker));
+    published->Release();
+
+    constexpr std::uint32_t kA = 0x82A0;  // あ
+    struct Case {
+      const GUID* set;
+      std::int16_t height;
+    };
+    for (const Case c : {Case{&kivo_id::FontSet_DefaultText, 16}, Case{&kivo_id::FontSet_DefaultRuby, 10}}) {
+      KivoFontAttrib attrib{};
+      ASSERT_EQ(maker->GetFontSet(c.set, nullptr, &attrib), S_OK);
+      EXPECT_EQ(attrib.flags, 0x3003u);
+      EXPECT_EQ(attrib.edgeSize, 1);
+      EXPECT_EQ(attrib.edge1.a, 0x7F);
+      IKBg* image = nullptr;
+      KivoRect box{};
+      GlyphMetrics m{};
+      ASSERT_EQ(maker->GetFont(kA, c.set, &image, &box, &m), S_OK);
+      ASSERT_NE(image, nullptr);
+      std::int32_t w = 0, h = 0;
+      image->GetSize(&w, &h);
+      EXPECT_EQ(m.height, c.height);
+      EXPECT_EQ(h, c.height + 2);  // one pixel of outline above and below
+      EXPECT_EQ(box.x0, 1);
+      image->Release();
+    }
+
+    constexpr GUID kStyle = MakeGuid("{0F0E0D0C-0B0A-0908-0706-050403020100}");
+    ref_ptr<IKFont> font = KivoCreate<IKFont>(kivo_id::CLSID_KivoFont);
+    ASSERT_EQ(font->Create(16, "ＭＳ Ｐゴシック", 4), S_OK);
+    ASSERT_EQ(RegisterFontSet(&kStyle, font.Get(),
+                              "<font color=2F2F2FFF><edge size=1 color=FFffFF08><shadow dx=1 dy=1 color=9E829780>"),
+              S_OK);
+    KivoFontAttrib attrib{};
+    ASSERT_EQ(maker->GetFontSet(&kStyle, nullptr, &attrib), S_OK);
+    EXPECT_EQ(attrib.shadowX, 1);
+    KivoRect box{};
+    ASSERT_EQ(maker->GetFont(kA, &kStyle, nullptr, &box, nullptr), S_OK);
+    EXPECT_EQ(box.x0, 1);
+    EXPECT_EQ(box.y0, 1);
+  };
+  app_->Run();
+}
