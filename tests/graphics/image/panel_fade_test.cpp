@@ -194,12 +194,17 @@ TEST_F(PanelFadeTest, RotateStartsUpsideDownTwiceAsLargeAndEndsUpright) {
   fade->Update(400, 400, newScene.Get());
   EXPECT_EQ(fade->Progress(), 1.0f);
   fade->Draw(target.Get(), nullptr, newScene.Get());
-  // Opaque over the whole screen (the quad sampler may take an edge row from its neighbour).
+  // Opaque and unscaled: the quad sampler may shift by a pixel and leave one edge row, no more.
   int oldLeft = 0;
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) oldLeft += At(target.Get(), x, y) == At(oldScene.Get(), x, y);
+  for (int y = 1; y < 47; ++y)
+    for (int x = 1; x < 63; ++x) {
+      oldLeft += At(target.Get(), x, y) == At(oldScene.Get(), x, y);
+      bool near = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) near = near || At(target.Get(), x, y) == At(newScene.Get(), x + dx, y + dy);
+      ASSERT_TRUE(near) << x << "," << y;
+    }
   EXPECT_EQ(oldLeft, 0);
-  EXPECT_EQ(At(target.Get(), 32, 24), At(newScene.Get(), 32, 24));
 }
 
 }  // namespace
