@@ -28,10 +28,10 @@ void CopyOut(IKBg* p, std::int32_t x, std::int32_t y, std::int32_t w, std::int32
   p->Blt(p, x, y, 255, &src, &size, nullptr);
 }
 
-// e / part and its remainder as 0 ... 255.
+// e / part and its remainder as 0 ... 255 (in 64 bits: durations come from scenario data).
 void LevelAndMix(std::int32_t e, std::int32_t part, std::int32_t* level, std::int32_t* mix) {
   *level = e / part;
-  *mix = (e % part) * 255 / part;
+  *mix = static_cast<std::int32_t>(static_cast<std::int64_t>(e % part) * 255 / part);
 }
 
 }  // namespace

@@ -177,6 +177,18 @@ TEST_F(ShadingOffFadeTest, ShortDurationsStayInRangeAndEndOnTheNewScene) {
   }
 }
 
+TEST_F(ShadingOffFadeTest, LongDurationsKeepTheMixInRange) {
+  for (int mode : {0, 1, 2}) {
+    ref_ptr<SfShadingOffFade> fade(new SfShadingOffFade(mode, false));
+    for (int t : {1, 1000000, 900000000, 1999999999}) {
+      fade->Update(2000000000, t, nullptr);
+      EXPECT_GE(fade->Mix(), 0) << mode << " t " << t;
+      EXPECT_LE(fade->Mix(), 255) << mode << " t " << t;
+      EXPECT_LE(fade->Level(), 4);
+    }
+  }
+}
+
 TEST_F(ShadingOffFadeTest, UnknownModeShowsTheNewScene) {
   ref_ptr<IKBg> oldScene = Noise(8, 8, 5), newScene = Noise(8, 8, 6), target = Image(8, 8, 0);
   ref_ptr<SfShadingOffFade> fade(new SfShadingOffFade(7, false));
