@@ -16,6 +16,8 @@
 #include "engine/engine_classes.h"
 #include "engine/graphics/image/cross_fade.h"
 #include "engine/graphics/image/cross_fade_mix.h"
+#include "engine/graphics/image/panel_fade.h"
+#include "engine/graphics/image/shading_off_fade.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blitcore_classes.h"
@@ -116,6 +118,26 @@ void Pixman(benchmark::State& state, bool rule) {
   for (pixman_image_t* p : {dst, next, old, mask}) pixman_image_unref(p);
 }
 
+// The shading-off fade's whole build: 19 box passes over a padded screen (mode 0).
+void ShadingOffBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    ref_ptr<SfShadingOffFade> fade(new SfShadingOffFade(0, false));
+    fade->SetSecondImage(kDuration, g->oldScene.Get(), g->newScene.Get());
+    benchmark::DoNotOptimize(fade->Levels().data());
+  }
+}
+
+// One panel frame half way: the new scene and 48 turned, faded quads.
+void PanelFrame(benchmark::State& state) {
+  ref_ptr<SfPanelFade> fade(new SfPanelFade(0));
+  fade->Begin(kDuration, g->oldScene.Get());
+  fade->Update(kDuration, kHalfWay, g->newScene.Get());
+  for (auto _ : state) {
+    fade->Draw(g->target.Get(), nullptr, g->newScene.Get());
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +156,8 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("rule/800x600/pixman", [](benchmark::State& s) { Pixman(s, true); })
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("shadeoff-build/800x600/ours", ShadingOffBuild)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("panel/800x600/ours", PanelFrame)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -9,6 +9,9 @@
 
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/graphics/image/cross_fade.h"
+#include "engine/graphics/image/panel_fade.h"
+#include "engine/graphics/image/rotate_fade.h"
+#include "engine/graphics/image/shading_off_fade.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/png_file.h"
@@ -59,9 +62,14 @@ class FadeGoldenTest : public ScreenTest {
     std::printf("frame: %s\n", path.c_str());
   }
   // Begin, rebuild, Start, then the protocol's three set-up frames: the timer then reads 0.
-  void Play(IKFaderPlugin* fade, const std::string& name, const char* golden) {
+  // exactEnd: the last frame is the new scene pixel for pixel (a quad may sample its edge
+  // a pixel off).
+  void Play(IKFaderPlugin* fade, const std::string& name, const char* golden, bool exactEnd = true) {
     IKSceneFader* fader = Display()->GetSceneFader();
     ASSERT_NE(fader, nullptr);
+    // Each fade starts from the old scene, also the second one of a test.
+    bg_->SetImage(oldScene_.Get());
+    RunFrames(2);
     fader->Begin();
     RunFrames(1);
     bg_->SetImage(newScene_.Get());
@@ -74,7 +82,10 @@ class FadeGoldenTest : public ScreenTest {
     Dump(name + "_050");
     RunFrames(5, 100);
     Dump(name + "_100");
-    EXPECT_EQ(Shown(5, 5), newScene_->GetRowTable()[5][5] & 0xFFFFFF);
+    if (exactEnd) {
+      EXPECT_EQ(Shown(5, 5), newScene_->GetRowTable()[5][5] & 0xFFFFFF);
+    }
+    EXPECT_EQ(Shown(400, 300), newScene_->GetRowTable()[300][400] & 0xFFFFFF);
     RunFrames(1);
     EXPECT_FALSE(fader->IsBusy());
   }
@@ -98,6 +109,27 @@ TEST_F(FadeGoldenTest, RuleFadeOverARadialMap) {
 TEST_F(FadeGoldenTest, PlainCrossFade) {
   ref_ptr<SfCrossFade> fade(new SfCrossFade(0));
   Play(fade.Get(), "plain", "fade/plain_50");
+}
+
+TEST_F(FadeGoldenTest, ShadingOffFades) {
+  for (int mode : {0, 1, 2}) {
+    ref_ptr<SfShadingOffFade> fade(new SfShadingOffFade(mode, false));
+    const std::string name = "shadeoff" + std::to_string(mode);
+    Play(fade.Get(), name, ("fade/" + name + "_50").c_str());
+  }
+}
+
+TEST_F(FadeGoldenTest, PanelFades) {
+  for (int pattern : {0, 2}) {
+    ref_ptr<SfPanelFade> fade(new SfPanelFade(pattern));
+    const std::string name = "panel" + std::to_string(pattern);
+    Play(fade.Get(), name, ("fade/" + name + "_50").c_str());
+  }
+}
+
+TEST_F(FadeGoldenTest, RotateFade) {
+  ref_ptr<SfRotateFade> fade(new SfRotateFade());
+  Play(fade.Get(), "rotate", "fade/rotate_50", false);
 }
 
 }  // namespace
