@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/data/csv_read.h"
 #include "engine/engine_classes.h"
 #include "engine/runtime/object/accessors.h"
 #include "engine/interfaces/archive.h"
@@ -156,6 +157,18 @@ bool WriteFile(const std::filesystem::path& path, const void* data, std::size_t 
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   return plat::ReplaceFile(path.string().c_str(), data, size);
+}
+
+void WriteTableSeeds(const std::filesystem::path& dir, const std::string& stem, const std::string& text) {
+  WriteFile(dir / (stem + ".csv"), text);
+  KivoCsvRead table;
+  if (!table.ParseText(text.c_str(), false) || !table.ParseText(text.c_str(), true)) std::abort();
+  ref_ptr<KivoMemStream> out(new KivoMemStream());
+  if (table.SaveBcs(out.Get())) {
+    out->Seek(0);
+    const std::vector<std::uint8_t> bytes = ReadRest(out.Get());
+    WriteFile(dir / (stem + ".bcs"), bytes.data(), bytes.size());
+  }
 }
 
 }  // namespace fuzz

@@ -44,4 +44,8 @@ inline bool WriteFile(const std::filesystem::path& path, const std::string& byte
   return WriteFile(path, bytes.data(), bytes.size());
 }
 
+// Writes a table as stem.csv and, through the engine's own writer, as stem.bcs. The text must
+// parse (the process aborts otherwise: a seed maker with a broken seed is a build fault).
+void WriteTableSeeds(const std::filesystem::path& dir, const std::string& stem, const std::string& text);
+
 }  // namespace fuzz

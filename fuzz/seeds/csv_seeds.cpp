@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/data/csv_read.h"
 #include "fuzz/fuzz_support.h"
 
 int main(int argc, char** argv) {
@@ -16,17 +15,6 @@ int main(int argc, char** argv) {
       "0\r\n",
   };
   int n = 0;
-  for (const std::string& text : texts) {
-    fuzz::WriteFile(dir / ("table_" + std::to_string(n) + ".csv"), text);
-    KivoCsvRead table;
-    if (!table.ParseText(text.c_str(), false) || !table.ParseText(text.c_str(), true)) std::abort();
-    ref_ptr<KivoMemStream> out(new KivoMemStream());
-    if (table.SaveBcs(out.Get())) {
-      out->Seek(0);
-      const auto bytes = fuzz::ReadRest(out.Get());
-      fuzz::WriteFile(dir / ("table_" + std::to_string(n) + ".bcs"), bytes.data(), bytes.size());
-    }
-    ++n;
-  }
+  for (const std::string& text : texts) fuzz::WriteTableSeeds(dir, "table_" + std::to_string(n++), text);
   return 0;
 }

@@ -107,6 +107,30 @@ void SfShadingOffFade::BoxBlur(IKBg* dst, IKBg* src) {
   }
 }
 
+// One stage of the blur ladder: stage 0 blurs once, stage 1 twice, later stages four times. cur's
+// borders are padded first; scratch is working space of the same padded size. Null when no
+// picture can be made.
+ref_ptr<IKBg> SfShadingOffFade::BlurStage(IKBg* cur, IKBg* scratch, std::int32_t stage, std::int32_t w,
+                                          std::int32_t h) {
+  PadBorders(cur);
+  ref_ptr<IKBg> next = NewPadded(w, h);
+  if (!next) return next;
+  if (stage == 0) {
+    BoxBlur(next.Get(), cur);
+    return next;
+  }
+  BoxBlur(scratch, cur);
+  PadBorders(scratch);
+  BoxBlur(next.Get(), scratch);
+  if (stage >= 2) {
+    PadBorders(next.Get());
+    BoxBlur(scratch, next.Get());
+    PadBorders(scratch);
+    BoxBlur(next.Get(), scratch);
+  }
+  return next;
+}
+
 void SfShadingOffFade::BuildBlurLevels(IKBg* picture) {
   KivoPCount stopwatch("バッファ作成");
   std::int32_t w = 0, h = 0;
@@ -116,22 +140,8 @@ void SfShadingOffFade::BuildBlurLevels(IKBg* picture) {
   cur->Blt(picture, kMargin, kMargin, 255, nullptr, nullptr, nullptr);
   std::vector<ref_ptr<IKBg>> built;
   for (std::int32_t stage = 0; stage < 6; ++stage) {
-    PadBorders(cur.Get());
-    ref_ptr<IKBg> next = NewPadded(w, h);
+    ref_ptr<IKBg> next = BlurStage(cur.Get(), scratch.Get(), stage, w, h);
     if (!next) return;
-    if (stage == 0) {
-      BoxBlur(next.Get(), cur.Get());
-    } else {
-      BoxBlur(scratch.Get(), cur.Get());
-      PadBorders(scratch.Get());
-      BoxBlur(next.Get(), scratch.Get());
-      if (stage >= 2) {
-        PadBorders(next.Get());
-        BoxBlur(scratch.Get(), next.Get());
-        PadBorders(scratch.Get());
-        BoxBlur(next.Get(), scratch.Get());
-      }
-    }
     if (stage % 2 == 1) built.push_back(next);
     cur = next;
   }
@@ -150,22 +160,8 @@ void SfShadingOffFade::BuildBlurLevelsBoth(IKBg* newScene, IKBg* oldScene) {
   cur->Blt(oldScene, kMargin, kMargin, 255, nullptr, nullptr, nullptr);
   std::vector<ref_ptr<IKBg>> built;
   for (std::int32_t stage = 0; stage < 3; ++stage) {
-    PadBorders(cur.Get());
-    ref_ptr<IKBg> next = NewPadded(w, h);
+    ref_ptr<IKBg> next = BlurStage(cur.Get(), scratch.Get(), stage, w, h);
     if (!next) return;
-    if (stage == 0) {
-      BoxBlur(next.Get(), cur.Get());
-    } else {
-      BoxBlur(scratch.Get(), cur.Get());
-      PadBorders(scratch.Get());
-      BoxBlur(next.Get(), scratch.Get());
-      if (stage == 2) {
-        PadBorders(next.Get());
-        BoxBlur(scratch.Get(), next.Get());
-        PadBorders(scratch.Get());
-        BoxBlur(next.Get(), scratch.Get());
-      }
-    }
     // Mixed in at 63, 127 and 191, the most blurred new picture first.
     next->Blt(blurredNew[2 - stage].Get(), 0, 0, static_cast<std::uint32_t>((stage + 1) * 255 / 4), nullptr, nullptr,
               nullptr);

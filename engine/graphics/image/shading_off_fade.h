@@ -44,6 +44,7 @@ class SfShadingOffFade final : public KivoRefObject<IKFaderPlugin> {
   std::int32_t Alpha() const { return alpha_; }
 
  private:
+  static ref_ptr<IKBg> BlurStage(IKBg* cur, IKBg* scratch, std::int32_t stage, std::int32_t w, std::int32_t h);
   // Levels after 3, 11 and 19 passes of picture.
   void BuildBlurLevels(IKBg* picture);
   // Mode 2: the old scene blurring, with the new scene's levels mixed in ever stronger.

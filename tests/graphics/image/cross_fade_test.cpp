@@ -11,22 +11,12 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blitcore_classes.h"
-#include "tests/support/engine_test.h"
+#include "tests/graphics/image/image_fixture.h"
 
 namespace {
 
-class CrossFadeTest : public EngineTest {
+class CrossFadeTest : public ImageTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    RegisterBlitCoreClasses(GetInterfaceMng());
-  }
-  static ref_ptr<IKBg> Image(int w, int h, std::uint32_t fill) {
-    ref_ptr<IKBg> image = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
-    EXPECT_EQ(image->Create(w, h, 0, 0), S_OK);
-    image->Fill(fill, nullptr);
-    return image;
-  }
   static ref_ptr<IKAlphaMap> Rule(int w, int h, const std::vector<std::uint8_t>& values) {
     ref_ptr<IKAlphaMap> map = KivoCreate<IKAlphaMap>(kivo_id::CLSID_KivoAlphaMap);
     EXPECT_EQ(map->Create(w, h), S_OK);

@@ -13,38 +13,13 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blitcore_classes.h"
-#include "tests/support/engine_test.h"
+#include "tests/graphics/image/image_fixture.h"
 
 namespace {
 
-class PanelFadeTest : public EngineTest {
+class PanelFadeTest : public ImageTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    RegisterBlitCoreClasses(GetInterfaceMng());
-  }
-  static ref_ptr<IKBg> Image(int w, int h, std::uint32_t fill) {
-    ref_ptr<IKBg> image = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
-    EXPECT_EQ(image->Create(w, h, 0, 0), S_OK);
-    image->Fill(fill, nullptr);
-    return image;
-  }
-  static ref_ptr<IKBg> Noise(int w, int h, unsigned seed) {
-    ref_ptr<IKBg> image = Image(w, h, 0);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image->GetRowTable()[y][x] = rng() & 0xFFFFFF;
-    return image;
-  }
   static std::uint32_t At(IKBg* image, int x, int y) { return image->GetRowTable()[y][x] & 0xFFFFFF; }
-  static bool Same(IKBg* a, IKBg* b) {
-    std::int32_t w = 0, h = 0;
-    a->GetSize(&w, &h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (At(a, x, y) != At(b, x, y)) return false;
-    return true;
-  }
   static const FadePanel* PanelAt(const SfPanelFade& fade, int cx, int cy) {
     for (const FadePanel& p : fade.Panels())
       if (p.cx == cx && p.cy == cy) return &p;
@@ -153,13 +128,13 @@ TEST_F(PanelFadeTest, EndsShowOnlyTheNewScene) {
     fade->Update(d, 0, newScene.Get());
     fade->Draw(target.Get(), nullptr, newScene.Get());
     if (d <= 1) {
-      EXPECT_TRUE(Same(target.Get(), newScene.Get())) << "d " << d << " at its start";
+      EXPECT_TRUE(SameColours(target.Get(), newScene.Get())) << "d " << d << " at its start";
     } else {
       EXPECT_EQ(At(target.Get(), w / 2 + 5, h / 2 + 5), At(oldScene.Get(), w / 2 + 5, h / 2 + 5)) << "covered at the start";
     }
     fade->Update(d, d, newScene.Get());
     fade->Draw(target.Get(), nullptr, newScene.Get());
-    EXPECT_TRUE(Same(target.Get(), newScene.Get())) << w << "x" << h << " d " << d;
+    EXPECT_TRUE(SameColours(target.Get(), newScene.Get())) << w << "x" << h << " d " << d;
   }
 }
 
@@ -188,7 +163,7 @@ TEST_F(PanelFadeTest, RotateStartsUpsideDownTwiceAsLargeAndEndsUpright) {
   fade->Update(400, 0, newScene.Get());
   EXPECT_EQ(fade->Progress(), 0.0f);
   fade->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), oldScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), oldScene.Get()));
   fade->Update(400, 200, newScene.Get());
   EXPECT_FLOAT_EQ(fade->Progress(), 0.75f);
   fade->Update(400, 400, newScene.Get());

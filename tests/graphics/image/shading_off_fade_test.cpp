@@ -11,38 +11,13 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blitcore_classes.h"
-#include "tests/support/engine_test.h"
+#include "tests/graphics/image/image_fixture.h"
 
 namespace {
 
-class ShadingOffFadeTest : public EngineTest {
+class ShadingOffFadeTest : public ImageTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    RegisterBlitCoreClasses(GetInterfaceMng());
-  }
-  static ref_ptr<IKBg> Image(int w, int h, std::uint32_t fill) {
-    ref_ptr<IKBg> image = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
-    EXPECT_EQ(image->Create(w, h, 0, 0), S_OK);
-    image->Fill(fill, nullptr);
-    return image;
-  }
-  static ref_ptr<IKBg> Noise(int w, int h, unsigned seed) {
-    ref_ptr<IKBg> image = Image(w, h, 0);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) image->GetRowTable()[y][x] = rng() & 0xFFFFFF;
-    return image;
-  }
   static std::uint32_t At(IKBg* image, int x, int y) { return image->GetRowTable()[y][x]; }
-  static bool Same(IKBg* a, IKBg* b) {
-    std::int32_t w = 0, h = 0;
-    a->GetSize(&w, &h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if ((At(a, x, y) & 0xFFFFFF) != (At(b, x, y) & 0xFFFFFF)) return false;
-    return true;
-  }
 };
 
 TEST_F(ShadingOffFadeTest, PadBordersRepeatsTheInnerEdgeIntoEveryMargin) {
@@ -118,12 +93,12 @@ TEST_F(ShadingOffFadeTest, ModeEndsShowWhatTheyShould) {
   EXPECT_EQ(blurOut->Mix(), 0);
   EXPECT_EQ(blurOut->Alpha(), 0);
   blurOut->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), oldScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), oldScene.Get()));
   blurOut->Update(300, 300, newScene.Get());
   EXPECT_EQ(blurOut->Level(), 3);
   EXPECT_EQ(blurOut->Alpha(), 255);
   blurOut->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), newScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), newScene.Get()));
 
   // Mode 1: the old scene at 255 over the most blurred new picture, then only the sharp new one.
   ref_ptr<SfShadingOffFade> focusIn(new SfShadingOffFade(1, true));
@@ -133,11 +108,11 @@ TEST_F(ShadingOffFadeTest, ModeEndsShowWhatTheyShould) {
   EXPECT_EQ(focusIn->Alpha(), 0);
   target->Fill(0x123456, nullptr);
   focusIn->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), oldScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), oldScene.Get()));
   focusIn->Update(300, 300, newScene.Get());
   EXPECT_GE(focusIn->Level(), 3);
   focusIn->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), newScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), newScene.Get()));
 
   // Mode 2 half way: level 2, L[1] with L[2] at the mix over it; at the end only the new scene.
   ref_ptr<SfShadingOffFade> both(new SfShadingOffFade(2, false));
@@ -149,11 +124,11 @@ TEST_F(ShadingOffFadeTest, ModeEndsShowWhatTheyShould) {
   ref_ptr<IKBg> want = Image(24, 16, 0);
   want->Blt(both->Levels()[1].Get(), -5, -5, 255, nullptr, nullptr, nullptr);
   if (both->Mix() > 0) want->Blt(both->Levels()[2].Get(), -5, -5, both->Mix(), nullptr, nullptr, nullptr);
-  EXPECT_TRUE(Same(target.Get(), want.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), want.Get()));
   both->Update(300, 300, newScene.Get());
   EXPECT_EQ(both->Level(), 4);
   both->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), newScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), newScene.Get()));
 }
 
 TEST_F(ShadingOffFadeTest, ShortDurationsStayInRangeAndEndOnTheNewScene) {
@@ -172,7 +147,7 @@ TEST_F(ShadingOffFadeTest, ShortDurationsStayInRangeAndEndOnTheNewScene) {
         EXPECT_LE(fade->Alpha(), 255);
         fade->Draw(target.Get(), nullptr, newScene.Get());
       }
-      EXPECT_TRUE(Same(target.Get(), newScene.Get())) << "mode " << mode << " d " << d;
+      EXPECT_TRUE(SameColours(target.Get(), newScene.Get())) << "mode " << mode << " d " << d;
     }
   }
 }
@@ -196,7 +171,7 @@ TEST_F(ShadingOffFadeTest, UnknownModeShowsTheNewScene) {
   EXPECT_TRUE(fade->Levels().empty());
   fade->Update(300, 100, newScene.Get());
   fade->Draw(target.Get(), nullptr, newScene.Get());
-  EXPECT_TRUE(Same(target.Get(), newScene.Get()));
+  EXPECT_TRUE(SameColours(target.Get(), newScene.Get()));
 }
 
 }  // namespace
