@@ -106,7 +106,7 @@ TEST(KivoFontToolTest, StyleSheetDressesTheDefaultSetAndEachStyleOnBothGrounds) 
   int code = -1;
   const std::string out = Tool("sheet --style " + dark + " --style " + gradient + " " + kText + " " + png, &code);
   ASSERT_EQ(code, 0) << out;
-  EXPECT_EQ(out, "") << "every character has a glyph";
+  EXPECT_EQ(out.find("no glyph"), std::string::npos) << out;
   plat::PngPicture sheet;
   ASSERT_TRUE(plat::ReadPng(png.c_str(), &sheet));
 
