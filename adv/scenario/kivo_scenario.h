@@ -253,6 +253,8 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   void DumpSequence(IKStream* stream);
   // Lets the system job go: cut off from this object and out of the job tree.
   void DropSystemJob();
+  // Moves the current frame one row on; true when that row ends its label.
+  bool StepRow();
   // The label a jump names: the current top label's sub-label first, then the name itself; on
   // an empty stack a fresh frame is pushed (not when checking) and the name is a full name.
   const LabelRecord* FindJumpTarget(const std::string& name, bool checkOnly, bool* stackWasEmpty);

@@ -48,18 +48,19 @@ HRESULT KivoScenario::EnterLabel(const LabelRecord& label) {
   return S_OK;
 }
 
+bool KivoScenario::StepRow() {
+  ExecutionFrame& frame = stack_.back();
+  if (frame.row < FrameRowCount(frame)) ++frame.row;
+  if (frame.row >= FrameRowCount(frame)) return true;
+  const std::string line = FrameCell(frame, kColLine, frame.row);
+  const std::string seq = FrameCell(frame, kColSeq, frame.row);
+  const char mark = seq.empty() ? '\0' : seq[0];
+  return line.empty() || mark == '&' || (mark == '@' && IsSubroutineKind(frame.label.kind));
+}
+
 std::int32_t KivoScenario::Advance() {
-  ExecutionFrame* frame = CurrentFrame();
-  if (!frame) return 2;
-  if (frame->row < FrameRowCount(*frame)) ++frame->row;
-  bool ends = frame->row >= FrameRowCount(*frame);
-  if (!ends) {
-    const std::string line = FrameCell(*frame, kColLine, frame->row);
-    const std::string seq = FrameCell(*frame, kColSeq, frame->row);
-    const char mark = seq.empty() ? '\0' : seq[0];
-    ends = line.empty() || mark == '&' || (mark == '@' && IsSubroutineKind(frame->label.kind));
-  }
-  if (ends) PopFrame(false);
+  if (stack_.empty()) return 2;
+  if (StepRow()) PopFrame(false);
   return stack_.empty() ? 2 : 1;
 }
 
@@ -195,9 +196,13 @@ HRESULT KivoScenario::PopFrame(bool checkOnly) {
   if (checkOnly) return S_OK;
   if (!stack_.empty()) stack_.pop_back();
   UpdateContinualEffects();
-  if (!stack_.empty() && stack_.back().resumeAfterRow) {
+  // A caller left on its calling row moves one row on, which may end its label in turn: a loop,
+  // not a recursion, however deep the stack of such callers.
+  while (!stack_.empty() && stack_.back().resumeAfterRow) {
     stack_.back().resumeAfterRow = false;
-    Advance();
+    if (!StepRow()) break;
+    stack_.pop_back();
+    UpdateContinualEffects();
   }
   return S_OK;
 }

@@ -344,3 +344,19 @@ TEST_F(ScenarioLines, GoToRowFindsTheLabelAndLineAboveTheRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScenarioLines, ReturningThroughManyCallersLeftOnTheirLastRowsEndsThemAll) {
+  ASSERT_EQ(Load({"1,@m,", "2,,x"}), S_OK);
+  ASSERT_EQ(s_->GoLabel("m"), S_OK);
+  ExecutionFrame caller = s_->CallStack().back();
+  caller.row = 2;  // the next row ends the label
+  caller.resumeAfterRow = true;
+  s_->CallStack().assign(200000, caller);
+  s_->CallStack().back().resumeAfterRow = false;
+  EXPECT_EQ(s_->PopFrame(), S_OK);
+  EXPECT_TRUE(s_->IsEnded());
+}
+
+}  // namespace
