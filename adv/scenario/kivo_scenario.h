@@ -13,8 +13,7 @@
 //   scenario_config.cpp    configuration defaults, the player's settings and key bindings
 //   scenario_global_data.cpp  the global save data
 //   scenario_flow.cpp      rows, labels, the call stack and jumps
-//   script_commands.cpp    the command table and its commands (with script_command_blocks.cpp:
-//                          compares, line skips and blocks)
+//   script_commands.cpp    the command table and its commands, line skips and blocks
 //   scenario_pending.cpp   operations still answering E_FAIL or 0
 // Members that are not table operations are public for the interpreter's other parts and its
 // tests; the game reaches the object only through IKScenario.
