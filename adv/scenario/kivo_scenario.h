@@ -12,6 +12,8 @@
 //   scenario_files.cpp     scenario files and their labels
 //   scenario_config.cpp    configuration defaults, the player's settings and key bindings
 //   scenario_global_data.cpp  the global save data
+//   scenario_flow.cpp      rows, labels, the call stack and jumps
+//   script_commands.cpp    the command table and its commands, line skips and blocks
 //   scenario_pending.cpp   operations still answering E_FAIL or 0
 // Members that are not table operations are public for the interpreter's other parts and its
 // tests; the game reaches the object only through IKScenario.
@@ -28,10 +30,12 @@
 #include "adv/scenario/scenario.h"
 #include "adv/scenario/scenario_records.h"
 #include "adv/scenario/scenario_view.h"
+#include "engine/graphics/text/tag_list.h"
 #include "engine/interfaces/job.h"
 #include "engine/runtime/object/ref_count.h"
 #include "engine/runtime/object/ref_ptr.h"
 #include "engine/runtime/services/output.h"
+#include "engine/runtime/services/random.h"
 
 class KivoScenario final : public KivoRefObject<IKScenario> {
  public:
@@ -144,6 +148,47 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
     KivoScenario* scenario_;
   };
 
+  // --- Rows, labels and the call stack ---
+  // The flow operations of the table with a check-only flag: checking reports what a jump would
+  // report and moves no frame.
+  HRESULT Go(const char* label, bool checkOnly);
+  HRESULT GoLabel(const char* label, bool checkOnly);
+  HRESULT Gosub(const char* target, const char* returnLabel, bool checkOnly);
+  HRESULT PopFrame(bool checkOnly);
+  HRESULT Exit(const char* code, bool checkOnly);
+  // The label under its full name, or null.
+  const LabelRecord* FindLabel(const std::string& fullName) const;
+  // The current frame enters the label: its file, row and line, then the read mark and the
+  // continual effects. E_FAIL without a current frame.
+  HRESULT EnterLabel(const LabelRecord& label);
+  // Moves the current frame one row on, ending its label where the row says so: 1 while a frame
+  // is left, 2 when the stack has emptied (or was empty).
+  std::int32_t Advance();
+  // The kind of the current row (0 comment, 1 label row, 2 command, 3 text); the line number
+  // follows the row, and a command row leaves its word and parameters in the page node. A row
+  // past the end of its file (or no frame) reads 0: there is nothing to run there.
+  std::int32_t ClassifyLine();
+  // The current frame enters the label of the label row it stands on. 1.
+  std::int32_t HandleMarkerLine();
+  // Enters the label and stands on the first row of the line: the row that runs next.
+  HRESULT GoToLine(const char* fullName, std::int32_t line);
+  // Positions the run at a row of a loaded file, in the label and line the rows above name.
+  HRESULT GoToRow(const char* fileName, std::int32_t row);
+
+  // --- Script commands ---
+  // Runs (or, checking, validates) the command that ClassifyLine left in the page node: 1 done,
+  // 0 error reported, else the answer of the view or request handler (2 stops the run).
+  std::int32_t ExecuteCommand(bool checkOnly);
+  // The tags of an effect cell, appended to tags; a fault is reported with its number.
+  HRESULT ParseEffectTags(const char* text, std::vector<ParsedTag>* tags);
+  // The choice-menu and jump-menu blocks ("$menu_begin", "$jump_begin"): shown, or checked.
+  std::int32_t ChoiceMenuCommand(bool checkOnly);
+  std::int32_t JumpMenuCommand(bool checkOnly);
+  // Compare flags saved by the block commands.
+  std::vector<std::int32_t>& BlockStack() { return blockStack_; }
+  // The generator behind "$frand"; seeded 1 with the object, so runs repeat.
+  KivoRandom& Random() { return random_; }
+
   // --- Variables, definitions, read marks, continual effects ---
   // New local template and database with the system locals and the project's declared locals.
   HRESULT DeclareLocalVariables();
@@ -207,6 +252,11 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   void DumpSequence(IKStream* stream);
   // Lets the system job go: cut off from this object and out of the job tree.
   void DropSystemJob();
+  // Moves the current frame one row on; true when that row ends its label.
+  bool StepRow();
+  // The label a jump names: the current top label's sub-label first, then the name itself; on
+  // an empty stack a fresh frame is pushed (not when checking) and the name is a full name.
+  const LabelRecord* FindJumpTarget(const std::string& name, bool checkOnly, bool* stackWasEmpty);
 
   // Fields, in the order they are released backwards.
   std::string testData_;
@@ -244,4 +294,5 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   ref_ptr<IKJob> systemJob_;  // in the root job's tree while held; points back without a reference
   ref_ptr<IKStream> errorLog_;
   bool errorBox_ = true;
+  KivoRandom random_{1};
 };

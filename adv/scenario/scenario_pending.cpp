@@ -5,18 +5,14 @@
 // Project tables and scenario files.
 HRESULT KivoScenario::WriteTableArchive(const char*) { return E_FAIL; }
 
-// Lines, labels and control flow.
-bool KivoScenario::IsEnded() { return false; }
-HRESULT KivoScenario::Go(const char*) { return E_FAIL; }
-HRESULT KivoScenario::Gosub(const char*, const char*) { return E_FAIL; }
-HRESULT KivoScenario::PopFrame() { return E_FAIL; }
-HRESULT KivoScenario::Exit(const char*) { return E_FAIL; }
-HRESULT KivoScenario::GoLabel(const char*) { return E_FAIL; }
-
 // The run and page building.
 HRESULT KivoScenario::Play(IKScenarioView*) { return E_FAIL; }
 HRESULT KivoScenario::CallMacro(IKScenarioView*, const char*, const char* const*) { return E_FAIL; }
 HRESULT KivoScenario::RunLabel(IKScenarioView*, const char*, bool) { return E_FAIL; }
+
+// Choice menus and jump menus: the block is passed over as if it were not there (run result 1).
+std::int32_t KivoScenario::ChoiceMenuCommand(bool) { return 1; }
+std::int32_t KivoScenario::JumpMenuCommand(bool) { return 1; }
 
 // Save data.
 HRESULT KivoScenario::RestoreState(IKStream*) { return E_FAIL; }

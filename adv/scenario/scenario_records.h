@@ -67,4 +67,31 @@ struct ExecutionFrame {
   std::int32_t row = -1;
   std::int32_t line = 0;
   LabelRecord label;
+  // Set on a caller whose call could not move it to its return label: when the callee returns,
+  // the caller moves one row on instead of making the call again.
+  bool resumeAfterRow = false;
 };
+
+// The "%line%" mark of a line's continuation rows.
+inline constexpr char kContinuationMark[] = "↓";
+
+// Cells of a frame's file. A frame without a file or table has no rows: every row lies past
+// its end and every cell reads as "".
+inline std::int32_t FrameRowCount(const ExecutionFrame& frame) {
+  const ScenarioFileRecord* file = frame.file.Get();
+  return file && file->table.Get() ? file->table->RowCount() : 0;
+}
+inline std::string FrameCell(const ExecutionFrame& frame, ScenarioColumn column, std::int32_t row) {
+  const ScenarioFileRecord* file = frame.file.Get();
+  if (!file || !file->table.Get()) return std::string();
+  return file->table->GetString(file->columns[column], row);
+}
+inline std::int32_t FrameCellInt(const ExecutionFrame& frame, ScenarioColumn column, std::int32_t row) {
+  const ScenarioFileRecord* file = frame.file.Get();
+  if (!file || !file->table.Get()) return 0;
+  return file->table->GetInt(file->columns[column], row);
+}
+// A continuation row carries the mark in "%line%".
+inline bool IsContinuationRow(const ExecutionFrame& frame, std::int32_t row) {
+  return FrameCell(frame, kColLine, row) == kContinuationMark;
+}

@@ -16,6 +16,12 @@ struct ScenarioTestAccess {
   static void SetInitialized(KivoScenario& s, bool on) { s.initialized_ = on; }
   static void SetSnapshotEnabled(KivoScenario& s, bool on) { s.snapshotEnabled_ = on; }
   static void SetSystemJob(KivoScenario& s, IKJob* job) { s.systemJob_ = ref_ptr<IKJob>(job); }
+  // Files, labels and frames go; the next file gets index 0 again.
+  static void ClearFiles(KivoScenario& s) {
+    s.stack_.clear();
+    s.ClearFilesAndLabels();
+    s.nextFileIndex_ = 0;
+  }
 };
 
 class ScenarioTest : public EngineTest {

@@ -21,40 +21,43 @@ bool ReadWord(KivoTextScanner& s, const char* stops, std::string& out) {
   }
 }
 
-// A value in one of its three forms; false when the text ends inside it.
-bool ReadValue(KivoTextScanner& s, std::string& out) {
+// A value in one of its three forms; kTagListOk or the fault of its form.
+int ReadValue(KivoTextScanner& s, std::string& out) {
   const std::uint16_t first = s.PeekChar();
   const bool quoted = first == '"' || first == '\'';
+  const int endFault = first == '"' ? kTagFaultEndInDouble : quoted ? kTagFaultEndInSingle : kTagFaultEndInBare;
   if (quoted) ++s;
   for (;;) {
-    if (s.AtEnd()) return false;
+    if (s.AtEnd()) return endFault;
     const std::uint16_t c = s.PeekChar();
     if (quoted && c == first) {
       ++s;
-      return true;
+      return kTagListOk;
     }
-    if (!quoted && (c == ' ' || c == '>')) return true;
+    if (!quoted && (c == ' ' || c == '>')) return kTagListOk;
     if (c == '\\') {
       ++s;
-      if (s.AtEnd()) return false;
+      if (s.AtEnd()) return endFault + 1;  // each form's escape fault follows its end fault
     }
     TakeChar(s, out);
   }
 }
 
-// One tag after its "<"; false on any fault.
-bool ReadTag(KivoTextScanner& s, ParsedTag& tag) {
-  if (FAILED(s.SkipBlanks()) || s.Match(">", true)) return false;
-  if (!ReadWord(s, " >", tag.name)) return false;
+// One tag after its "<"; kTagListOk or the fault.
+int ReadTag(KivoTextScanner& s, ParsedTag& tag) {
+  s.SkipBlanks();
+  if (s.Match(">", true)) return kTagFaultEmptyTag;
+  if (!ReadWord(s, " >", tag.name)) return kTagFaultEndInName;
   for (;;) {
-    if (FAILED(s.SkipBlanks())) return false;
-    if (s.Match(">", true)) return true;
+    s.SkipBlanks();
+    if (s.Match(">", true)) return kTagListOk;
     std::string key;
-    if (!ReadWord(s, "= >", key)) return false;
-    if (FAILED(s.SkipBlanks())) return false;
+    if (!ReadWord(s, "= >", key)) return kTagFaultEndInKey;
+    if (FAILED(s.SkipBlanks())) return kTagFaultEndAfterKey;
     std::string value;
     if (s.Match("=", true)) {
-      if (FAILED(s.SkipBlanks()) || !ReadValue(s, value)) return false;
+      s.SkipBlanks();
+      if (const int fault = ReadValue(s, value); fault != kTagListOk) return fault;
     } else {
       value = "true";
     }
@@ -64,13 +67,19 @@ bool ReadTag(KivoTextScanner& s, ParsedTag& tag) {
 
 }  // namespace
 
-std::vector<ParsedTag> ParseTagList(const char* text) {
+int ParseTagList(const char* text, std::vector<ParsedTag>* tags) {
   KivoTextScanner s(text, false);
-  std::vector<ParsedTag> tags;
   while (SUCCEEDED(s.SkipBlanks())) {
+    if (!s.Match("<", true)) return kTagFaultOutsideTag;
     ParsedTag tag;
-    if (!s.Match("<", true) || !ReadTag(s, tag)) return {};
-    tags.push_back(std::move(tag));
+    if (const int fault = ReadTag(s, tag); fault != kTagListOk) return fault;
+    tags->push_back(std::move(tag));
   }
+  return kTagListOk;
+}
+
+std::vector<ParsedTag> ParseTagList(const char* text) {
+  std::vector<ParsedTag> tags;
+  if (ParseTagList(text, &tags) != kTagListOk) return {};
   return tags;
 }

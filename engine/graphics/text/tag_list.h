@@ -16,6 +16,26 @@ struct ParsedTag {
   std::map<std::string, std::string> attributes;
 };
 
+// Where a tag list went wrong, numbered as the scenario's effect column reports it.
+enum TagListFault : int {
+  kTagListOk = -1,
+  kTagFaultOutsideTag = 0,     // text other than blanks where a tag must begin
+  kTagFaultEmptyTag = 1,       // '>' right after '<'
+  kTagFaultEndInName = 2,      // the text ends inside a tag name
+  kTagFaultEndInKey = 4,       // ... inside a key, or where a key must begin
+  kTagFaultEndInDouble = 6,    // ... inside a double-quoted value
+  kTagFaultEndAfterEscapeInDouble = 7,
+  kTagFaultEndInSingle = 8,    // ... inside a single-quoted value
+  kTagFaultEndAfterEscapeInSingle = 9,
+  kTagFaultEndInBare = 10,     // ... inside a bare value (no closing '>')
+  kTagFaultEndAfterEscapeInBare = 11,
+  kTagFaultEndAfterKey = 12,   // ... right after a key
+};
+
+// The tags of the text in order, appended to tags; kTagListOk, or the first fault with the tags
+// completed before it left in the list. Null: no tag.
+int ParseTagList(const char* text, std::vector<ParsedTag>* tags);
+
 // The tags of the text in order. Any fault (text outside a tag, an empty tag «<>», the end of the
 // text inside a tag, a backslash as the last character) gives the empty list and no message:
 // the text is outside data and the caller decides what an empty list means. Null: empty.

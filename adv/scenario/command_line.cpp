@@ -1,0 +1,67 @@
+#include "adv/scenario/command_line.h"
+
+#include "platform/sjis.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+CommandSplit SplitCommandLine(std::string_view text, std::string* word, std::vector<std::string>* params) {
+  word->clear();
+  params->clear();
+  if (text.empty() || text[0] != '$') return CommandSplit::kNotCommand;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != ' ') ++i;
+  word->assign(text.substr(0, i));
+  while (i < text.size() && IsBlank(text[i])) ++i;
+
+  // Adds the whole character at i to out and steps past it.
+  auto take = [&](std::string& out) {
+    const std::size_t n = sjis::CharLenAt(text, i);
+    out.append(text.substr(i, n));
+    i += n;
+  };
+  while (i < text.size()) {
+    std::string param;
+    if (text[i] == '"') {
+      ++i;
+      for (;;) {
+        if (i >= text.size()) return CommandSplit::kFormatError;
+        if (text[i] == '"') {
+          ++i;
+          break;
+        }
+        if (text[i] == '\\') {
+          ++i;
+          if (i >= text.size()) return CommandSplit::kFormatError;
+        }
+        take(param);
+      }
+      params->push_back(std::move(param));
+      while (i < text.size() && IsBlank(text[i])) ++i;
+      continue;
+    }
+    for (;;) {
+      if (i >= text.size()) {
+        params->push_back(std::move(param));
+        return CommandSplit::kDone;
+      }
+      const char c = text[i];
+      if (c == ',') {
+        ++i;
+        params->push_back(std::move(param));
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        break;
+      }
+      if (c == '"') return CommandSplit::kFormatError;
+      if (c == '\\') {
+        ++i;
+        if (i >= text.size()) return CommandSplit::kFormatError;
+      }
+      take(param);
+    }
+  }
+  return CommandSplit::kDone;
+}

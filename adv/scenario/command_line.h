@@ -1,0 +1,18 @@
+#pragma once
+// The command row's text ("$word param,param ..."), split into the command word and its
+// parameters. The grammar is the scripts' own and scripts depend on its oddities: a plain
+// parameter keeps its blanks, a tab does not end the word, and a comma after a quoted parameter
+// begins an empty one.
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CommandSplit {
+  kDone,          // word and parameters read
+  kNotCommand,    // the text does not begin with '$': nothing split
+  kFormatError,   // "書式エラー [text]" is due; the word and the parameters completed before stay
+};
+
+// Word and parameters are cleared first. Characters are whole Shift-JIS characters, so a trail
+// byte never reads as a quote, a comma or a backslash.
+CommandSplit SplitCommandLine(std::string_view text, std::string* word, std::vector<std::string>* params);
