@@ -127,6 +127,27 @@ TEST_F(TextMarkupTest, TagErrors) {
   }
 }
 
+// A handler that takes "<b>" and hands every other tag on.
+class BoldHandler final : public KivoRefObject<KivoTextSprite::TagHandler> {
+ public:
+  bool Invoke(KivoTextSprite*, const char* tag) override {
+    seen.push_back(tag);
+    return std::string(tag) == "<b>";
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(TextMarkupTest, AnInstalledHandlerSeesTagsFirst) {
+  auto t = NewText(200, 100);
+  ref_ptr<BoldHandler> handler(new BoldHandler());
+  t->SetTagHandler(handler.Get());
+  ASSERT_EQ(t->SetText("a<b>b<#ff0000>c＜x＞"), S_OK);
+  EXPECT_EQ(handler->seen, (std::vector<std::string>{"<b>", "<#ff0000>", "＜x＞"}));
+  EXPECT_EQ(CodesOf(*t), Codes("abc"));
+  EXPECT_EQ(t->Glyphs()[2].attr->flags & 0x3, 0x3u);  // left to the built-in colour
+  EXPECT_EQ(BoxesSaying("ルビ指定が異常です"), 1);    // only "＜x＞"
+}
+
 TEST_F(TextMarkupTest, ControlCharactersAndLineBreaks) {
   auto t = NewText(200, 100);
   ASSERT_EQ(t->SetText("a\r\tb\nc"), S_OK);

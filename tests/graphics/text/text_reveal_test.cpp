@@ -99,6 +99,22 @@ TEST_F(TextRevealTest, ARectangleChangeShowsOnTheNextFrame) {
   EXPECT_EQ(s->GetPosition()[1], 9.0f);
 }
 
+TEST_F(TextRevealTest, GlyphsWithAnEffectorAreLeftWhereTheEffectorPutsThem) {
+  auto t = NewText(400, 100);
+  t->SetMargins(30, 20, 0, 0);
+  t->SetBackground(ref_ptr<KivoTextSpriteEffector>(new KivoTextSpriteEffector()), 0);
+  ASSERT_EQ(t->SetText("あ"), S_OK);
+  t->SetBackground(ref_ptr<KivoTextSpriteEffector>(), 0);
+  ASSERT_EQ(t->SetText("い"), S_OK);
+  Root()->AddChild(t.Get(), 10);
+  RunFrames(1, 10);
+  // The effector's glyph keeps its own position and opacity; the plain one takes its box.
+  EXPECT_EQ(Sprite(*t, 0)->GetPosition()[0], 0.0f);
+  EXPECT_EQ(Sprite(*t, 0)->GetOpacity(), 255);  // a new sprite's own opacity
+  EXPECT_EQ(Sprite(*t, 1)->GetPosition()[0], 50.0f);
+  EXPECT_EQ(Sprite(*t, 1)->GetPosition()[1], 20.0f);
+}
+
 TEST_F(TextRevealTest, RenderToImageDrawsTheWholeTextAndKeepsNoPictures) {
   auto t = NewText(60, 30);
   t->SetTextSpeed(1000);  // the reveal state does not matter
