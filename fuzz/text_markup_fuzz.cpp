@@ -13,7 +13,6 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/app/config.h"
 #include "engine/runtime/object/interface_mng.h"
-#include "engine/runtime/object/singleton.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -27,7 +26,8 @@ bool Start() {
   static ref_ptr<IKFontMaker> maker = KivoCreate<IKFontMaker>(kivo_id::CLSID_KivoFontMaker);
   if (!counter || !maker) return false;
   counter->Init(0);
-  KivoIfSingleton<IKCounter>::Set(kivo_id::IID_BaseCounter, counter.Get());
+  // Published through the manager alone: an accessor slot made now would go before the engine.
+  GetInterfaceMng()->SetInstance(kivo_id::IID_BaseCounter, counter.Get());
   GetInterfaceMng()->SetInstance(kivo_id::IID_FontMaker, maker.Get());
   for (const auto& [id, size] : {std::pair{&kivo_id::FontSet_DefaultText, 12}, std::pair{&kivo_id::FontSet_DefaultRuby, 6}}) {
     ref_ptr<IKFont> font = KivoCreate<IKFont>(kivo_id::CLSID_KivoFont);
