@@ -40,7 +40,7 @@ ref_ptr<IKSpriteBg> MakeFrameSprite(KivoSpriteParts* owner, IKBg* picture, const
   if (picture) sprite->SetImage(picture, &rects[0]);
   const std::int32_t* size = sprite->GetSize();
   if (size) owner->SetSize(size[0], size[1]);
-  sprite->SetParent(owner, 0);
+  owner->AddChild(sprite.Get(), 0);
   return sprite;
 }
 
