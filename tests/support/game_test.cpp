@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "tests/support/frame_step.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void GameTest::TearDown() {
   Withdraw(IID_Input, input_);
   Withdraw(IID_Mouse, mouse_);
   Withdraw(IID_BgMng, bgMng_);
+  if (!savedCwd_.empty()) std::filesystem::current_path(savedCwd_);
   ScreenTest::TearDown();
 }
 
@@ -137,12 +139,28 @@ bool GameTest::RunUntil(const std::function<bool()>& predicate, int maxFrames) {
 void GameTest::SetDataRoot(const std::string& folder) {
   IKStreamMng* streams = GetStreamMng();
   ASSERT_NE(streams, nullptr);
-  const std::string root = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  streams->SetAlias("pic", (root + "pic").c_str());
-  streams->SetAlias("parts", (root + "pic/parts/").c_str());
-  streams->SetAlias("se", (root + "se").c_str());
-  streams->SetAlias("voice", (root + "voice").c_str());
-  streams->SetAlias("music", (root + "music").c_str());
+  // Alias targets are relative, as the program's are beside it: the test works in the folder.
+  if (savedCwd_.empty()) savedCwd_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(folder);
+  streams->SetAlias("pic", "pic");
+  streams->SetAlias("parts", "pic/parts/");
+  streams->SetAlias("se", "se");
+  streams->SetAlias("voice", "voice");
+  streams->SetAlias("music", "music");
+}
+
+void GameTest::WriteLyr(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
+                        const std::string& description) {
+  const std::filesystem::path out = std::filesystem::absolute(path);
+  std::filesystem::create_directories(out.parent_path());
+  const std::string png = out.string() + ".src.png", desc = out.string() + ".txt";
+  ASSERT_TRUE(plat::WritePng(png.c_str(), pixels.data(), width, height, width * 4, true));
+  WriteWholeFile(desc, description);
+  int code = -1;
+  const std::string output = RunCommand("'" KIVO_LYR_TOOL "' make '" + png + "' '" + desc + "' '" + out.string() + "' 2>&1", &code);
+  ASSERT_EQ(code, 0) << output;
+  std::filesystem::remove(png);
+  std::filesystem::remove(desc);
 }
 
 std::string GameTest::SampleDataDir() { return KIVO_SAMPLE_DATA_DIR; }

@@ -4,14 +4,16 @@
 // mouse and keyboard through the real pump; the font maker with the engine's default sets; a
 // running application whose frame is the kit's frame, so StepFrame, WaitMs and the fades work.
 //
-// Data: SetDataRoot(folder) sets the aliases "pic", "parts" (= pic + "/parts/"), "se", "voice"
-// and "music" to the folders under it, as start-up does with config.cfg; UseSampleData() points
+// Data: SetDataRoot(folder) makes the folder the working folder for the test (the program works in
+// its own) and sets the aliases "pic", "parts" (= "pic/parts/"), "se", "voice" and "music" to the
+// folders under it, as start-up does with config.cfg; UseSampleData() points
 // them at the generated sample data of the build (sample-data in the build folder) and answers
 // false when it has not been generated. Tests that need only a picture or two write small
 // fixtures into a TempDir of their own and pass that.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/interfaces/font.h"
 #include "engine/interfaces/input.h"
@@ -39,6 +41,11 @@ class GameTest : public ScreenTest {
   bool UseSampleData();
   static std::string SampleDataDir();
 
+  // A ".lyr" picture at path (made from the pixels, 0xAARRGGBB rows, by the project's kivo-lyr
+  // with the layer description given in its language); fails the test when it cannot be made.
+  static void WriteLyr(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
+                       const std::string& description);
+
   // Compares a PNG file the program wrote with tests/golden/<area/name>.png, like ExpectFrame.
   void ExpectPng(const std::string& file, const std::string& goldenName);
 
@@ -60,4 +67,5 @@ class GameTest : public ScreenTest {
  private:
   ref_ptr<IKApp> app_;
   int frames_ = 0;
+  std::string savedCwd_;
 };

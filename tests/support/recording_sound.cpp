@@ -171,9 +171,10 @@ void RecordingSound::Install() {
   KivoRegisterClass<RecordingPcmDevice>(mng, CLSID_PcmDevice);
   KivoRegisterClass<RecordingMusicMng>(mng, CLSID_MusicMng);
   KivoRegisterClass<RecordingSeMng>(mng, CLSID_SeMng);
-  device_ = KivoCreate<IKPcmDevice>(CLSID_PcmDevice);
-  music_ = KivoCreate<IKMusicMng>(CLSID_MusicMng);
-  se_ = KivoCreate<IKSeMng>(CLSID_SeMng);
+  // Made here, not by class id: a sound module loaded earlier keeps its own registration.
+  device_ = ref_ptr<IKPcmDevice>(new RecordingPcmDevice());
+  music_ = ref_ptr<IKMusicMng>(new RecordingMusicMng());
+  se_ = ref_ptr<IKSeMng>(new RecordingSeMng());
   // Through the accessors' slots, so that an accessor asked earlier sees them too.
   KivoIfSingleton<IKPcmDevice>::Set(IID_PcmDevice, device_.Get());
   KivoIfSingleton<IKMusicMng>::Set(IID_MusicMng, music_.Get());

@@ -23,7 +23,8 @@ class RecordingSound final {
   RecordingSound(const RecordingSound&) = delete;
   RecordingSound& operator=(const RecordingSound&) = delete;
 
-  // Registers the factories (replacing the module's) and publishes the three services.
+  // Registers the factories (where the sound module has not registered its own) and publishes
+  // three recording services.
   void Install();
   // Withdraws the published services.
   void Uninstall();
