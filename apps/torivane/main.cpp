@@ -1,19 +1,57 @@
 // The game program.
+#include <memory>
+#include <string>
+
 #include "adv/scenario/scenario.h"
-#include "apps/torivane/shell_app.h"
 #include "engine/engine_classes.h"
 #include "engine/runtime/app/config.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "game/shell/input_script.h"
+#include "game/shell/shell_app.h"
+#include "platform/debug_output.h"
+#include "platform/files.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 
+namespace {
+
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+// The input script of a headless run, or null. A script that cannot be read or has a bad line
+// is reported to the debug output; *bad is then set.
+std::unique_ptr<InputScript> LoadInputScript(const ProgramScriptSettings& settings, bool* bad) {
+  *bad = false;
+  if (!settings.enabled) return nullptr;
+  std::string text, error;
+  auto script = std::make_unique<InputScript>();
+  if (plat::ReadNativeFile(settings.scriptPath, kMaxScriptBytes, &text) != plat::ReadResult::Ok)
+    error = "line 0: the script cannot be read";
+  else if (!script->Parse(text, &error))
+    script.reset();
+  if (!error.empty()) {
+    plat::DebugWrite(("[input script] " + error + "\n").c_str());
+    *bad = true;
+    return nullptr;
+  }
+  return script;
+}
+
+}  // namespace
+
 int main() {
-  // config.cfg, the module folder and the data are found beside the program.
+  // config.cfg, the module folder and the data are found beside the program (a script and its
+  // shot folder too, when given as relative paths).
   plat::ChangeToExecutableDir();
   // A second copy quietly leaves the first one running.
   if (!plat::AcquireSingleInstance("TORIVANE_APP")) return 0;
   // Ctrl+C and a polite kill close the game like its close button, saving config.cfg.
   plat::InstallTerminationHandlers();
+
+  // Only for runs without a person: a player's run never has a script.
+  const ProgramScriptSettings scriptSettings = ReadProgramScriptSettings();
+  bool badScript = false;
+  std::unique_ptr<InputScript> script = LoadInputScript(scriptSettings, &badScript);
+  if (badScript) return 2;
 
   EngineScope scope(&RegisterEngineClasses);
   AppStartParams params;
@@ -24,8 +62,9 @@ int main() {
   ref_ptr<ShellApp> app(new ShellApp());
   app->SetAppInfo(&params, nullptr);
   app->LoadConfig();
+  if (script) app->UseInputScript(std::move(script), scriptSettings);
   RegisterScenarioFactory(GetInterfaceMng());
   app->Run();
   app->SaveConfig();
-  return 0;
+  return app->ExitStatus();
 }

@@ -34,6 +34,7 @@ class ProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("KIVO_DEBUG_LOG");
+    for (const char* v : {"KIVO_INPUT_SCRIPT", "KIVO_FRAME_MS", "KIVO_SHOT_DIR"}) unsetenv(v);
     plat::ReleaseSingleInstance();
   }
 
@@ -92,6 +93,17 @@ class ProgramTest : public ::testing::Test {
 
   std::string Config() { return ReadWholeFile(dir_.path() / "config.cfg"); }
 
+  // The modules that give the program a display, beside the copy; the script to play.
+  void UseScript(const std::string& text) {
+    for (const char* m : {"blitcore_v2.so", "loader.so", "winpresent.so"})
+      fs::copy_file(fs::path(KIVO_PROGRAM_DIR) / "module" / m, dir_.path() / "module" / m);
+    fs::create_directory(dir_.path() / "shots");
+    WriteWholeFile(dir_.path() / "script.txt", text);
+    setenv("KIVO_INPUT_SCRIPT", (dir_.str() + "/script.txt").c_str(), 1);
+    setenv("KIVO_FRAME_MS", "16", 1);
+    setenv("KIVO_SHOT_DIR", (dir_.str() + "/shots").c_str(), 1);
+  }
+
   TempDir dir_;
 };
 
@@ -125,6 +137,28 @@ TEST_F(ProgramTest, SecondCopyLeavesAtOnce) {
   kill(again, SIGINT);
   EXPECT_EQ(WaitExit(again, 20), 0);
   EXPECT_TRUE(fs::exists(dir_.path() / "config.cfg"));
+}
+
+TEST_F(ProgramTest, HeadlessScriptTakesTwoEqualShotsAndCloses) {
+  UseScript("# two pictures of the same still screen\nwait 100\nshot first\nshot second\nclose\n");
+  const pid_t pid = Start();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, 60), 0) << ReadWholeFile(dir_.path() / "debug.log");
+  const std::string first = ReadWholeFile(dir_.path() / "shots/first.png");
+  EXPECT_GT(first.size(), 8u);
+  EXPECT_EQ(first.compare(1, 3, "PNG"), 0);
+  EXPECT_EQ(first, ReadWholeFile(dir_.path() / "shots/second.png"));
+}
+
+TEST_F(ProgramTest, BadScriptLineExitsWithTwoNamingTheLine) {
+  UseScript("wait 10\nshot ok\nteleport 3 4\n");
+  const pid_t pid = Start();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, 30), 2);
+  EXPECT_NE(ReadWholeFile(dir_.path() / "debug.log").find("[input script] line 3: unknown statement \"teleport\"\n"),
+            std::string::npos)
+      << ReadWholeFile(dir_.path() / "debug.log");
+  EXPECT_FALSE(fs::exists(dir_.path() / "shots/ok.png")) << "nothing of a bad script is played";
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// Input scripts: device events and screenshots for runs without a person (the program under
+// KIVO_INPUT_SCRIPT when headless, and the game test kit in-process). One statement a line, "#"
+// starts a comment, words split at blanks:
+//   wait MS                 the next statements run once MS ms of frame time have passed
+//   move X Y                pointer to (X, Y) in 800 x 600 client coordinates (outside allowed)
+//   press [B] / release [B] button B: left (default), right, middle
+//   click X Y [right|middle]  move and press, release on the next frame
+//   key NAME|VK             key down, up on the next frame (names: enter, escape, space, tab,
+//                           backspace, up, down, left, right, pageup, pagedown, home, end,
+//                           insert, delete, shift, control, alt, f1-f12, one letter or digit;
+//                           or a virtual-key number, decimal or 0x hex, 1-254)
+//   wheel N                 N notches (positive away from the user)
+//   focus in|out            the window gains or loses the focus
+//   shot NAME               the back buffer to <shot folder>/NAME.png (NAME: letters, digits,
+//                           "_", "-", ".", not starting with ".")
+//   close                   the window's close button
+// Events go through the platform's injection and the real pump: they are seen on the frame after
+// the one that played them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct IKDisplay;
+
+class InputScript final {
+ public:
+  enum class Status { kRunning, kDone, kFailed };
+
+  // False with *error "line N: reason" for the first bad line; nothing is kept then.
+  bool Parse(const std::string& text, std::string* error);
+
+  // Plays what is due before a frame at time nowMs: statements up to the next pending wait. A
+  // statement that cannot be done (a shot that cannot be written) fails the script with Error().
+  Status BeforeFrame(std::uint32_t nowMs, IKDisplay* display, const std::string& shotFolder);
+
+  const std::string& Error() const { return error_; }
+  bool Empty() const { return statements_.empty(); }
+
+ private:
+  struct Statement {
+    enum Kind { kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose } kind;
+    int line = 0;
+    std::int32_t a = 0, b = 0;
+    bool down = false;
+    std::string name;
+  };
+  bool ParseLine(const std::vector<std::string>& words, int line, std::string* reason);
+  bool Shot(const Statement& s, IKDisplay* display, const std::string& folder);
+
+  std::vector<Statement> statements_;
+  std::size_t next_ = 0;
+  bool waiting_ = false;
+  std::uint32_t waitUntil_ = 0;
+  std::string error_;
+};
+
+// The script the program plays: only when headless and KIVO_INPUT_SCRIPT names a file.
+// KIVO_FRAME_MS (default 16, 1-1000) is the fake-clock step per frame, KIVO_SHOT_DIR the shot
+// folder (default: the working folder).
+struct ProgramScriptSettings {
+  bool enabled = false;
+  std::string scriptPath;
+  std::uint32_t frameMs = 16;
+  std::string shotFolder = ".";
+};
+ProgramScriptSettings ReadProgramScriptSettings();
