@@ -22,7 +22,7 @@ struct IKBg;
 struct IKScenarioView;
 struct IKRequestHandler;
 // The 620-byte save-file header and the record the save listing fills, defined with the save
-// form.
+// form in adv/scenario/save_form.h.
 struct SaveHeader;
 struct SaveFileEntry;
 

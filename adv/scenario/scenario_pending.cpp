@@ -18,19 +18,6 @@ HRESULT KivoScenario::Play(IKScenarioView*) { return E_FAIL; }
 HRESULT KivoScenario::CallMacro(IKScenarioView*, const char*, const char* const*) { return E_FAIL; }
 HRESULT KivoScenario::RunLabel(IKScenarioView*, const char*, bool) { return E_FAIL; }
 
-// Save data.
-HRESULT KivoScenario::RestoreState(IKStream*) { return E_FAIL; }
-HRESULT KivoScenario::SaveFile(const char*, const char*) { return E_FAIL; }
-HRESULT KivoScenario::Save(IKStream*, const char*) { return E_FAIL; }
-HRESULT KivoScenario::SaveToGroup(const char*) { return E_FAIL; }
-HRESULT KivoScenario::SetSaveGroup(const char*) { return E_FAIL; }
-bool KivoScenario::ListSaveFiles(SaveFileEntry*) { return false; }
-HRESULT KivoScenario::EndSaveListing() { return E_FAIL; }
-HRESULT KivoScenario::ReadSavePreview(IKStream*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
-HRESULT KivoScenario::ReadSavePreviewFile(const char*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
-HRESULT KivoScenario::ReadSaveTree(IKStream*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
-HRESULT KivoScenario::ReadSaveTreeFile(const char*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
-
 // Script check and test mode.
 HRESULT KivoScenario::RunTestMode(IKScenarioView*) { return E_FAIL; }
 HRESULT KivoScenario::CheckScript(IKScenarioView*) { return E_FAIL; }
