@@ -16,6 +16,8 @@ struct ScenarioTestAccess {
   static void SetInitialized(KivoScenario& s, bool on) { s.initialized_ = on; }
   static void SetSnapshotEnabled(KivoScenario& s, bool on) { s.snapshotEnabled_ = on; }
   static void SetSystemJob(KivoScenario& s, IKJob* job) { s.systemJob_ = ref_ptr<IKJob>(job); }
+  static void SetSaveFolder(KivoScenario& s, const std::string& folder) { s.saveFolder_ = folder; }
+  static void SetSnapshotThumbnail(KivoScenario& s, IKBg* image) { s.snapshot_.thumbnail = ref_ptr<IKBg>(image); }
 };
 
 class ScenarioTest : public EngineTest {
