@@ -149,6 +149,10 @@ TEST_F(ScenarioSaveGroupTest, TheListingFiltersByGroupAndPassesOverForeignAndDam
   PutSave("f.sav", "history");
   system_->GetOrCreateString("app/name")->Set("torivane");
   fs::create_directories(dir_.path() / "save" / "g.sav");
+  // Names with no CP932 form (an emoji; bytes that are not UTF-8) cannot be named by the engine.
+  const std::string good = ReadWholeFile(dir_.path() / "save" / "a.sav");
+  WriteWholeFile(dir_.path() / "save" / "\xF0\x9F\x98\x80.sav", good);
+  WriteWholeFile(dir_.path() / "save" / "\xFF\xFE.sav", good);
 
   EXPECT_EQ(Listed(nullptr), (std::vector<std::string>{"a.sav", "b.SAV", "c.sav"}));
   EXPECT_EQ(Listed("history"), std::vector<std::string>{"a.sav"});
