@@ -23,6 +23,9 @@ PLAT_API bool TakeTerminationRequest();
 
 // An environment variable's value; empty when it is not set.
 PLAT_API std::string GetEnvironment(const char* name);
+// Sets (or, with a null value, removes) an environment variable of this process; tests point
+// per-user folders at temporary ones with it. False for a bad name.
+PLAT_API bool SetEnvironment(const char* name, const char* value);
 
 // The processor's feature word (EDX of identification function 1). Returns false when the
 // processor has no identification instruction (every non-x86 build).

@@ -14,6 +14,8 @@
 //   scenario_global_data.cpp  the global save data
 //   scenario_flow.cpp      rows, labels, the call stack and jumps
 //   script_commands.cpp    the command table and its commands, line skips and blocks
+//   scenario_save.cpp      save files: writing, previews, the save tree, restoring
+//   scenario_save_group.cpp   automatic saves, pruning and the save listing
 //   scenario_pending.cpp   operations still answering E_FAIL or 0
 // Members that are not table operations are public for the interpreter's other parts and its
 // tests; the game reaches the object only through IKScenario.
@@ -21,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@
 #include "engine/runtime/object/ref_ptr.h"
 #include "engine/runtime/services/output.h"
 #include "engine/runtime/services/random.h"
+#include "platform/dir_list.h"
 
 class KivoScenario final : public KivoRefObject<IKScenario> {
  public:
@@ -258,6 +262,27 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // an empty stack a fresh frame is pushed (not when checking) and the name is a full name.
   const LabelRecord* FindJumpTarget(const std::string& name, bool checkOnly, bool* stackWasEmpty);
 
+  // --- Save files ---
+  // The system database's "app/name", or "".
+  const char* AppName();
+  // The whole save file of the snapshot; E_FAIL (nothing built) without a shown page or when
+  // the body cannot be enciphered.
+  HRESULT BuildSaveImage(const char* title, std::vector<std::uint8_t>* out);
+  // The snapshot's thumbnail at the configured size, or null.
+  ref_ptr<IKBg> MakeThumbnail();
+  // Where a saved frame resumes: its label and the row of its line in the loaded files.
+  struct SavedPosition {
+    ref_ptr<ScenarioFileRecord> file;
+    LabelRecord label;
+    std::int32_t row = 0;
+    std::int32_t line = 0;
+  };
+  // Looks a saved label (full name) and line number up in the loaded files, changing nothing:
+  // false when the label is gone or the line no longer follows it.
+  bool FindSavedPosition(const std::string& label, std::int32_t line, SavedPosition* out);
+  // Pushes a frame that enters the position's label and stands at its line.
+  void PlaceRestoredFrame(const SavedPosition& at);
+
   // Fields, in the order they are released backwards.
   std::string testData_;
   bool initialized_ = false;
@@ -283,6 +308,7 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   SaveSnapshot snapshot_;
   std::string saveFolder_;
   std::string saveGroup_;
+  std::unique_ptr<plat::SaveDirCursor> saveSearch_;  // the open save listing, or none
   std::vector<std::int32_t> blockStack_;
   std::map<std::string, SubObject> subObjects_;
   bool requestsEnabled_ = true;

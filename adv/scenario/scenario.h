@@ -22,7 +22,7 @@ struct IKBg;
 struct IKScenarioView;
 struct IKRequestHandler;
 // The 620-byte save-file header and the record the save listing fills, defined with the save
-// form.
+// form in adv/scenario/save_form.h.
 struct SaveHeader;
 struct SaveFileEntry;
 
@@ -51,7 +51,15 @@ struct IKScenario : IUnknown {
   // 16: a new game state (page, locals, history, stack, snapshot, "%memory%" 0); with a label,
   // the answer of the jump to it.
   virtual HRESULT Reset(const char* label) = 0;
-  // 17-27: save files.
+  // 17-27: save files (adv/scenario/save_form.h). A save writes the snapshot of the last shown
+  // page, built whole before anything is written: E_FAIL and nothing written without a shown
+  // page or when the secure module fails; SaveFile replaces the file atomically. The readers
+  // answer E_FAIL for a damaged file or another game's and hand out nothing then; the header
+  // out-parameter may be null. RestoreState changes nothing unless it succeeds, and fails when a
+  // saved label or line is no longer in the loaded files. SaveToGroup: S_OK when a save was
+  // written or there was nothing to do (no save folder, no limit, a negative limit, ten saves
+  // in this second), E_FAIL when the save could not be written; files pruned from the group
+  // go to the user's trash. ListSaveFiles is a cursor ended by EndSaveListing.
   virtual HRESULT RestoreState(IKStream* stream) = 0;
   virtual HRESULT SaveFile(const char* path, const char* title) = 0;
   virtual HRESULT Save(IKStream* stream, const char* title) = 0;

@@ -14,19 +14,6 @@ HRESULT KivoScenario::RunLabel(IKScenarioView*, const char*, bool) { return E_FA
 std::int32_t KivoScenario::ChoiceMenuCommand(bool) { return 1; }
 std::int32_t KivoScenario::JumpMenuCommand(bool) { return 1; }
 
-// Save data.
-HRESULT KivoScenario::RestoreState(IKStream*) { return E_FAIL; }
-HRESULT KivoScenario::SaveFile(const char*, const char*) { return E_FAIL; }
-HRESULT KivoScenario::Save(IKStream*, const char*) { return E_FAIL; }
-HRESULT KivoScenario::SaveToGroup(const char*) { return E_FAIL; }
-HRESULT KivoScenario::SetSaveGroup(const char*) { return E_FAIL; }
-bool KivoScenario::ListSaveFiles(SaveFileEntry*) { return false; }
-HRESULT KivoScenario::EndSaveListing() { return E_FAIL; }
-HRESULT KivoScenario::ReadSavePreview(IKStream*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
-HRESULT KivoScenario::ReadSavePreviewFile(const char*, SaveHeader*, IKBg**, IKCDBNode**) { return E_FAIL; }
-HRESULT KivoScenario::ReadSaveTree(IKStream*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
-HRESULT KivoScenario::ReadSaveTreeFile(const char*, SaveHeader*, IKCDBNode**) { return E_FAIL; }
-
 // Script check and test mode.
 HRESULT KivoScenario::RunTestMode(IKScenarioView*) { return E_FAIL; }
 HRESULT KivoScenario::CheckScript(IKScenarioView*) { return E_FAIL; }

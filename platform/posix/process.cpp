@@ -55,6 +55,11 @@ std::string GetEnvironment(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+bool SetEnvironment(const char* name, const char* value) {
+  if (!name || !*name) return false;
+  return (value ? ::setenv(name, value, 1) : ::unsetenv(name)) == 0;
+}
+
 bool ChangeToExecutableDir() { return chdir(ExecutableDir().c_str()) == 0; }
 
 bool CpuFeatureWord(std::uint32_t* edx) {

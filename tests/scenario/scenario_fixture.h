@@ -22,6 +22,8 @@ struct ScenarioTestAccess {
     s.ClearFilesAndLabels();
     s.nextFileIndex_ = 0;
   }
+  static void SetSaveFolder(KivoScenario& s, const std::string& folder) { s.saveFolder_ = folder; }
+  static void SetSnapshotThumbnail(KivoScenario& s, IKBg* image) { s.snapshot_.thumbnail = ref_ptr<IKBg>(image); }
 };
 
 class ScenarioTest : public EngineTest {

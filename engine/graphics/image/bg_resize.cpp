@@ -14,6 +14,7 @@ HRESULT ShrinkBgAverage(IKBg* image, const std::int32_t* size, IKBg** out) {
   const std::uint32_t* const* src = image->GetRowTable();
   if (W <= 0 || H <= 0 || !src || !image->GetPixels()) return E_FAIL;
   const std::int32_t w = size[0], h = size[1];
+  if (w <= 0 || h <= 0) return E_FAIL;
   ref_ptr<IKBg> dst = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
   if (!dst || dst->Create(w, h, image->GetAlphaMode(), 0) < 0) return E_FAIL;
   const bool alpha = image->GetAlphaMode() != 0;

@@ -197,6 +197,9 @@ TEST_F(BgInfoTest, ShrinkAveragesBlocksAndEnlargingCopiesPixels) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(large->GetRowTable()[y][x], tiny->GetRowTable()[y / 2][x / 2]) << x << "," << y;
   const std::int32_t zero[2] = {0, 5};
   EXPECT_EQ(ShrinkBgAverage(tiny.Get(), zero, &out), E_FAIL);
+  const std::int32_t negative[2] = {5, -1};
+  EXPECT_EQ(ShrinkBgAverage(tiny.Get(), negative, &out), E_FAIL);
+  EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace
