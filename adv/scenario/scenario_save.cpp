@@ -151,9 +151,9 @@ HRESULT KivoScenario::ReadSaveTreeFile(const char* path, SaveHeader* header, IKC
 }
 
 bool KivoScenario::FindSavedPosition(const std::string& label, std::int32_t line, SavedPosition* out) {
-  const auto found = labels_.find(label);
-  if (found == labels_.end()) return false;
-  const LabelRecord& record = found->second;
+  const LabelRecord* found = FindLabel(label);
+  if (!found) return false;
+  const LabelRecord& record = *found;
   const auto file = files_.find(record.fileIndex);
   if (file == files_.end() || !file->second || !file->second->table) return false;
   const KivoCsvRead& table = *file->second->table;
@@ -172,16 +172,9 @@ bool KivoScenario::FindSavedPosition(const std::string& label, std::int32_t line
 }
 
 void KivoScenario::PlaceRestoredFrame(const SavedPosition& at) {
-  // As entering the label and then moving to the line: the read mark and the continual effects
-  // see the label row first.
-  ExecutionFrame frame;
-  frame.file = at.file;
-  frame.label = at.label;
-  frame.row = at.label.row;
-  frame.line = at.label.line;
-  stack_.push_back(frame);
-  IsLabelRead();
-  UpdateContinualEffects();
+  // Entered like a jump (read mark, continual effects), then moved to the saved line.
+  stack_.emplace_back();
+  EnterLabel(at.label);
   ExecutionFrame& current = stack_.back();
   current.row = at.row;
   current.line = at.line;
