@@ -13,7 +13,7 @@ namespace sample_gen {
 
 namespace {
 
-constexpr int kMaxSide = 4096;
+constexpr int kMaxSide = 8192;
 constexpr int kMaxTemplateDepth = 4;
 
 struct ExprParser {
@@ -85,20 +85,52 @@ class Reader {
  public:
   Reader(const PictureServices& services, Picture* out) : services_(services), out_(out) {}
 
-  bool Run(const std::string& text, const std::string& file, int depth) {
+  bool Run(const std::string& text, const std::string& file, int depth, int firstLine = 1) {
     std::istringstream in(text);
     std::string line;
-    int lineNo = 0;
+    int lineNo = firstLine - 1;
+    std::string repeated;  // the body of "cell * {", drawn once in every cell
+    int repeatLine = 0;
+    bool repeating = false;
     while (std::getline(in, line)) {
       ++lineNo;
       file_ = file;
       line_ = lineNo;
       std::vector<std::string> w;
       if (!tool_cli::SplitWords(line, &w)) return Fail("unclosed quote");
-      if (w.empty()) continue;
+      if (w.empty()) {
+        if (repeating) repeated += "\n";
+        continue;
+      }
+      if (repeating && w[0] != "}") {
+        repeated += line + "\n";
+        continue;
+      }
+      if (repeating) {
+        repeating = false;
+        for (int k = 0; k < cells_; ++k) {
+          inCell_ = true;
+          cellIndex_ = k;
+          if (!Run(repeated, file, depth + 1, repeatLine)) return false;
+          inCell_ = false;
+        }
+        file_ = file;
+        line_ = lineNo;
+        continue;
+      }
+      if (w[0] == "cell" && w.size() == 3 && w[1] == "*" && w[2] == "{") {
+        if (inCell_) return Fail("cell blocks do not nest");
+        if (cellW_ == 0) return Fail("cell * before cells");
+        if (!Draw()) return false;
+        repeating = true;
+        repeated.clear();
+        repeatLine = lineNo + 1;
+        continue;
+      }
       if (!Statement(w, depth)) return false;
     }
     file_ = file;
+    if (repeating) return Fail("cell block not closed");
     if (depth == 0 && inCell_) return Fail("cell block not closed");
     return true;
   }

@@ -18,6 +18,7 @@
 //   font FACE SIZE "DESCRIPTION"    the face and dress of later text (a font-set description)
 //   text X Y "TEXT" [left|center|right]   X is the anchor, Y the top of the line
 //   cell K {  ...  }                drawing moved into cell K of the strip and clipped to it
+//   cell * {  ...  }                the same drawing in every cell
 //   template NAME ARG...            the lines of templates/NAME.tpl with $1, $2 ... replaced
 // Shapes are antialiased by 4 x 4 supersampling.
 #include <cstdint>

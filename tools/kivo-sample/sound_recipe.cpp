@@ -92,6 +92,8 @@ class Mixer {
       double y1[2] = {0, 0}, y2[2] = {0, 0}, phase = 0;
       const auto first = static_cast<std::size_t>((start + n * syllable) * f_.rate);
       const auto count = static_cast<std::size_t>(syllable * f_.rate);
+      // The resonators' gain depends on pitch and vowel, so each syllable is scaled to amp.
+      std::vector<double> syl;
       for (std::size_t k = 0; k < count && first + k < frames; ++k) {
         const double t = static_cast<double>(k) / f_.rate;
         // Pitch falls a little over each syllable, as speech does.
@@ -106,8 +108,11 @@ class Mixer {
           out += y * (j ? 0.6 : 1.0);
         }
         const double env = std::min(1.0, std::min(t, syllable - t) / 0.012);
-        Add(first + k, out * env * amp, st.pan);
+        syl.push_back(out * env);
       }
+      double peak = 0;
+      for (double v : syl) peak = std::max(peak, std::fabs(v));
+      for (std::size_t k = 0; k < syl.size() && peak > 0; ++k) Add(first + k, syl[k] / peak * amp, st.pan);
     }
   }
 
