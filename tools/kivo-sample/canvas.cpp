@@ -57,12 +57,28 @@ void Canvas::FillShape(float bx0, float by0, float bx1, float by1, const Clip& c
   const int y0 = std::max(clip.y0, static_cast<int>(std::floor(by0)));
   const int x1 = std::min(clip.x1, static_cast<int>(std::ceil(bx1)));
   const int y1 = std::min(clip.y1, static_cast<int>(std::ceil(by1)));
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      int hits = 0;
-      for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) hits += inside(x + (i + 0.5f) / 4, y + (j + 0.5f) / 4);
-      if (hits) Over(x, y, paint.At(x + 0.5f, y + 0.5f), static_cast<float>(hits) / 16);
+  auto pixel = [&](int x, int y) {
+    int hits = 0;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) hits += inside(x + (i + 0.5f) / 4, y + (j + 0.5f) / 4);
+    if (hits) Over(x, y, paint.At(x + 0.5f, y + 0.5f), static_cast<float>(hits) / 16);
+  };
+  // Blocks of 4 x 4 pixels probed every half pixel: a block whose probes all agree is wholly
+  // inside or outside (no shape here has a part thinner than half a pixel), so only the pixels
+  // along an edge pay for all 16 samples.
+  constexpr int kBlock = 4;
+  for (int by = y0; by < y1; by += kBlock)
+    for (int bx = x0; bx < x1; bx += kBlock) {
+      const int ex = std::min(x1, bx + kBlock), ey = std::min(y1, by + kBlock);
+      int in = 0, probes = 0;
+      for (int j = 0; j <= 2 * (ey - by); ++j)
+        for (int i = 0; i <= 2 * (ex - bx); ++i, ++probes) in += inside(bx + i * 0.5f, by + j * 0.5f);
+      if (in == 0) continue;
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x) {
+          if (in == probes) Over(x, y, paint.At(x + 0.5f, y + 0.5f), 1);
+          else pixel(x, y);
+        }
     }
 }
 
