@@ -59,14 +59,16 @@ bool TextDrawer::Draw(const TextRequest& r, const Clip& clip, Canvas* canvas, st
   std::vector<GlyphMetrics> metrics(codes.size());
   for (std::size_t k = 0; k < codes.size(); ++k) {
     KivoRect box{};
-    if (codes[k] != ' ' && !font->CanRasterize(codes[k])) {
+    // A face may claim a code it then has no glyph for (the private-use area): both count as missing.
+    if (codes[k] != ' ' &&
+        (!font->CanRasterize(codes[k]) || FAILED(maker_->MakeGlyph(codes[k], font, &attrib, nullptr, &box, &metrics[k])))) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "0x%04X", codes[k]);
       *why = std::string("character ") + hex + " is missing from the face " + r.face;
       return false;
     }
-    if (FAILED(maker_->MakeGlyph(codes[k], font, &attrib, nullptr, &box, &metrics[k]))) {
-      *why = "the font maker refused a character of " + r.text;
+    if (codes[k] == ' ' && FAILED(maker_->MakeGlyph(codes[k], font, &attrib, nullptr, &box, &metrics[k]))) {
+      *why = "the font maker refused a space";
       return false;
     }
     width += metrics[k].advance;
