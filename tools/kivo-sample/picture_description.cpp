@@ -14,6 +14,8 @@ namespace sample_gen {
 namespace {
 
 constexpr int kMaxSide = 8192;
+// The canvas holds 16 bytes a pixel; a shadow needs a second one.
+constexpr long kMaxPixels = 1L << 22;
 constexpr int kMaxTemplateDepth = 4;
 
 struct ExprParser {
@@ -32,8 +34,11 @@ struct ExprParser {
       return v;
     }
     if (i < s.size() && s[i] == '-') {
+      if (++depth > 16) return ok = false, 0;
       ++i;
-      return -Primary();
+      const double v = -Primary();
+      --depth;
+      return v;
     }
     const std::size_t start = i;
     while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.')) ++i;
@@ -176,6 +181,7 @@ class Reader {
       width_ = cellW_ * cells_;
       height_ = cellH_;
     }
+    if (static_cast<long>(width_) * height_ > kMaxPixels) return Fail("the picture is too large");
     out_->canvas = std::make_unique<Canvas>(width_, height_);
     return true;
   }
@@ -459,6 +465,7 @@ class Reader {
       Canvas* c = Draw();
       if (!c) return false;
       const double dw = w.size() == 6 ? v[2] : iw, dh = w.size() == 6 ? v[3] : ih;
+      if (dw < 1 || dh < 1 || iw < 1 || ih < 1) return Fail("an image needs a size of at least 1");
       const Clip clip = CurrentClip();
       const double ox = v[0] + Ox();
       for (int y = std::max(clip.y0, static_cast<int>(v[1])); y < std::min<double>(clip.y1, v[1] + dh); ++y)
