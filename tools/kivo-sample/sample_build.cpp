@@ -14,6 +14,7 @@
 #include "engine/data/file_stream.h"
 #include "engine/data/mem_stream.h"
 #include "engine/graphics/image/alpha_map.h"
+#include "engine/interfaces/buffer.h"
 #include "engine/interfaces/font.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
@@ -22,6 +23,7 @@
 #include "platform/text_codec.h"
 #include "tools/kivo-lyr/lyr_description.h"
 #include "tools/kivo-lyr/lyr_write.h"
+#include "tools/kivo-stx/stx_description.h"
 #include "tools/kivo-sample/manifest.h"
 #include "tools/kivo-sample/picture_description.h"
 #include "tools/kivo-sample/sound_recipe.h"
@@ -77,7 +79,7 @@ class Builder final {
   Builder(const fs::path& sample, const fs::path& stage) : sample_(sample), stage_(stage), data_(stage / "data") {}
 
   bool Run() {
-    return Pictures() && Fonts() && Sounds() && Scenario() && Archives() && Configs();
+    return Pictures() && Characters() && Fonts() && Sounds() && Scenario() && Archives() && Configs();
   }
 
  private:
@@ -179,6 +181,72 @@ class Builder final {
       return false;
     }
     made_[game] = plat::PngPicture{w, h, std::move(argb)};
+    return true;
+  }
+
+  // sample/characters/<game path>/: parts/*.pic drawn into a scratch folder, then character.txt
+  // (a kivo-stx description naming those parts) packed into the standing-character file.
+  bool Characters() {
+    const fs::path root = sample_ / "characters";
+    std::vector<std::string> descriptions = FilesEnding(root, "/character.txt");
+    PictureServices services;
+    services.templates = sample_ / "pictures" / "templates";
+    services.drawText = [this](const TextRequest& r, const Clip& c, Canvas* canvas, std::string* why) {
+      return text_.Draw(r, c, canvas, why);
+    };
+    for (const std::string& desc : descriptions) {
+      const std::string game = desc.substr(0, desc.size() - std::string("/character.txt").size());
+      const fs::path work = stage_ / "work" / game;
+      for (const std::string& part : FilesEnding(root / game / "parts", ".png.pic")) {
+        std::string text, error;
+        sample_gen::Picture pic;
+        const std::string name = "characters/" + game + "/parts/" + part;
+        if (!ReadText(root / game / "parts" / part, &text) || !DrawPicture(text, name, services, &pic, &error)) {
+          std::fprintf(stderr, "%s\n", error.empty() ? ("kivo-sample: cannot read " + name).c_str() : error.c_str());
+          return false;
+        }
+        const std::vector<std::uint32_t> argb = pic.canvas->ToArgb();
+        const fs::path target = work / part.substr(0, part.size() - 4);
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (!plat::WritePng(plat::Utf8ToCp932(target.string()).c_str(), argb.data(), pic.canvas->Width(),
+                            pic.canvas->Height(), pic.canvas->Width() * 4, true)) {
+          std::fprintf(stderr, "kivo-sample: cannot write %s\n", target.string().c_str());
+          return false;
+        }
+      }
+      std::string text, error;
+      std::vector<StxPart> parts;
+      ref_ptr<IKCDBNode> tree = CreateCDBNode();
+      if (!ReadText(root / desc, &text) || !tree || !BuildStxInfo(text, work, tree.Get(), &parts, &error)) {
+        std::fprintf(stderr, "characters/%s: %s\n", desc.c_str(), error.c_str());
+        return false;
+      }
+      IKBuffer* raw = nullptr;
+      tree->SaveToBuffer(&raw);
+      const ref_ptr<IKBuffer> block = ref_ptr<IKBuffer>::Adopt(raw);
+      const fs::path out = data_ / game;
+      std::error_code ec;
+      fs::create_directories(out.parent_path(), ec);
+      ref_ptr<KivoFileStream> target(new KivoFileStream());
+      ref_ptr<IKArchive> arc = KivoCreate<IKArchive>(kivo_id::CLSID_KivoArchive2);
+      bool ok = block && target->Open(plat::Utf8ToCp932(out.string()).c_str(), "wb") && arc &&
+                SUCCEEDED(arc->CreateOnStream(target.Get())) &&
+                SUCCEEDED(arc->AddBytes("info", block->GetData(), block->GetSize()));
+      for (const StxPart& part : parts) {
+        if (!ok) break;
+        ok = SUCCEEDED(arc->AddBytes(part.member.c_str(), part.bytes.data(), static_cast<std::uint32_t>(part.bytes.size())));
+      }
+      ok = arc && SUCCEEDED(arc->Finish()) && ok;
+      if (ok) ok = target->Close();
+      if (!ok) {
+        target->Discard();
+        std::fprintf(stderr, "kivo-sample: cannot write %s\n", out.string().c_str());
+        return false;
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(stage_ / "work", ec);
     return true;
   }
 
