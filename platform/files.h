@@ -50,5 +50,8 @@ PLAT_API bool ReplaceNativeFile(const std::string& nativePath, const void* data,
 // The regular files under a folder, every level down, as paths relative to it with "/" between,
 // in byte order. Links are not followed. False when the folder or one below it cannot be read.
 PLAT_API bool ListFilesUnder(const std::string& nativeFolder, std::vector<std::string>* relativePaths);
+// Renames a file or a whole folder in one step (same file system); an existing empty target
+// folder or file is replaced. False when the rename failed, nothing moved then.
+PLAT_API bool RenameNativePath(const std::string& from, const std::string& to);
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -284,6 +285,10 @@ bool ListFilesUnder(const std::string& nativeFolder, std::vector<std::string>* r
   if (!ListInto(nativeFolder.empty() ? "." : nativeFolder, std::string(), relativePaths)) return false;
   std::sort(relativePaths->begin(), relativePaths->end());
   return true;
+}
+
+bool RenameNativePath(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace plat

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "tools/common/command_line.h"
 #include "tools/kivo-lyr/lyr_description.h"
+#include "tools/kivo-lyr/lyr_write.h"
 
 namespace {
 
@@ -36,31 +37,10 @@ bool ReadWhole(const char* path, Bytes* out) {
   return true;
 }
 
-struct Chunk {
-  std::size_t at;      // offset of the length field
-  std::uint32_t length;
-  std::string type;
-};
-
-// The chunks of a PNG file up to IEND; false when the file is not a well-framed PNG.
-bool SplitChunks(const Bytes& png, std::vector<Chunk>* chunks) {
-  if (png.size() < 8 || std::memcmp(png.data(), lyr::kPngSignature, 8) != 0) return false;
-  std::size_t at = 8;
-  while (at + 12 <= png.size()) {
-    const std::uint32_t length = byte_order::GetU32BE(&png[at]);
-    if (length > 0x7FFFFFFFu || at + 12 + std::uint64_t{length} > png.size()) return false;
-    chunks->push_back({at, length, std::string(reinterpret_cast<const char*>(&png[at + 4]), 4)});
-    at += 12 + std::size_t{length};
-    if (chunks->back().type == "IEND") break;
-  }
-  return !chunks->empty() && chunks->front().type == "IHDR" && chunks->front().length == 13 &&
-         chunks->back().type == "IEND";
-}
-
 int Make(const char* inPath, const char* descPath, const char* outPath) {
   Bytes png, desc;
-  std::vector<Chunk> chunks;
-  if (!ReadWhole(inPath, &png) || !SplitChunks(png, &chunks)) {
+  std::int32_t width = 0, height = 0;
+  if (!ReadWhole(inPath, &png) || !PngSize(png, &width, &height)) {
     std::fprintf(stderr, "kivo-lyr: %s is not a PNG file\n", inPath);
     return 1;
   }
@@ -68,8 +48,6 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
     std::fprintf(stderr, "kivo-lyr: cannot read %s\n", descPath);
     return 1;
   }
-  const auto width = static_cast<std::int32_t>(byte_order::GetU32BE(&png[16]));
-  const auto height = static_cast<std::int32_t>(byte_order::GetU32BE(&png[20]));
   if (width < 1 || height < 1) {
     std::fprintf(stderr, "kivo-lyr: %s has no picture size\n", inPath);
     return 1;
@@ -81,25 +59,11 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
     std::fprintf(stderr, "kivo-lyr: %s: %s\n", descPath, error.c_str());
     return 1;
   }
-  IKBuffer* raw = nullptr;
-  tree->SaveToBuffer(&raw);
-  const ref_ptr<IKBuffer> block = ref_ptr<IKBuffer>::Adopt(raw);
-  if (!block) {
+  Bytes out;
+  if (!AttachLyrTree(png, tree.Get(), &out)) {
     std::fprintf(stderr, "kivo-lyr: cannot encode the layer tree\n");
     return 1;
   }
-  const auto* info = static_cast<const std::uint8_t*>(block->GetData());
-  Bytes chunk(lyr::kInfoChunk, lyr::kInfoChunk + 4);
-  chunk.insert(chunk.end(), info, info + block->GetSize());
-  // Signature and IHDR, then the tree, then every other chunk but an older tree.
-  Bytes out(png.begin(), png.begin() + 8 + 25);
-  byte_order::AppendU32BE(&out, static_cast<std::uint32_t>(chunk.size() - 4));
-  out.insert(out.end(), chunk.begin(), chunk.end());
-  byte_order::AppendU32BE(&out, lyr::ChunkCrc(chunk.data(), chunk.size()));
-  for (std::size_t i = 1; i < chunks.size(); ++i)
-    if (chunks[i].type != lyr::kInfoChunk)
-      out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(chunks[i].at),
-                 png.begin() + static_cast<std::ptrdiff_t>(chunks[i].at + 12 + chunks[i].length));
   if (!plat::ReplaceNativeFile(outPath, out.data(), out.size())) {
     std::fprintf(stderr, "kivo-lyr: cannot write %s\n", outPath);
     return 1;
@@ -109,8 +73,8 @@ int Make(const char* inPath, const char* descPath, const char* outPath) {
 
 int Dump(const char* path) {
   Bytes file;
-  std::vector<Chunk> chunks;
-  if (!ReadWhole(path, &file) || !SplitChunks(file, &chunks)) {
+  std::int32_t width = 0, height = 0;
+  if (!ReadWhole(path, &file) || !PngSize(file, &width, &height)) {
     std::fprintf(stderr, "kivo-lyr: %s is not a PNG file\n", path);
     return 1;
   }

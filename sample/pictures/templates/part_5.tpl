@@ -1,0 +1,4 @@
+# A button part in state 5 with its label. X Y W H TEXT SIZE
+template plate_5 $1 $2 $3 $4
+font "ＭＳ Ｐゴシック" $6 "<font color=a8b4c8ff><edge size=2 color=04103880>"
+text $1+$3/2 $2+($4-$6)/2-1 "$5" center
