@@ -107,7 +107,9 @@ TEST_F(TextStylesTest, RegistersEveryPresetWithItsFontAndTheHeartOnTheTextFontOn
   ASSERT_EQ(TextStylePresets().size(), 29u);
   for (std::size_t i = 0; i < std::size(kExpectedIds); ++i) {
     EXPECT_NE(FontOf(kExpectedIds[i]), nullptr) << "id " << i;
-    if (i < 29) EXPECT_TRUE(TextStylePresets()[i].id == kExpectedIds[i]) << TextStylePresets()[i].name;
+    if (i < 29) {
+      EXPECT_TRUE(TextStylePresets()[i].id == kExpectedIds[i]) << TextStylePresets()[i].name;
+    }
   }
   IKFont* text = FontOf(font_set::TextDark);
   IKFont* name = FontOf(font_set::NameDark);
