@@ -24,10 +24,11 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "tools/common/command_line.h"
+#include "tools/common/tool_stage.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
+constexpr int kW = ToolStage::kWidth, kH = ToolStage::kHeight;
 
 const tool_cli::Usage kUsage{
     "fade-demo",
@@ -144,58 +145,10 @@ ref_ptr<IKFaderPlugin> MakeFade(const Options& o) {
   return ref_ptr<IKFaderPlugin>(new SfCrossFade(rule.Get(), 32, false, nullptr, 0));
 }
 
-class Stage {
- public:
-  bool Open(const std::string& moduleDir) {
-    plat::UseFakeClock(true, 100000);
-    IKInterfaceMng* mng = GetInterfaceMng();
-    for (const char* name : {"blitcore_v2", "loader", "winpresent"})
-      if (mng->LoadModule((moduleDir + name + ".dll").c_str()) != S_OK) {
-        std::fprintf(stderr, "fade-demo: the module %s could not be loaded from %s\n", name, moduleDir.c_str());
-        return false;
-      }
-    counter_ = KivoCreate<IKCounter>(kivo_id::CLSID_KivoCounter);
-    window_ = KivoCreate<IKWindow>(kivo_id::CLSID_KivoWindow);
-    display_ = KivoCreate<IKDisplay>(kivo_id::CLSID_KivoDisplay);
-    if (!counter_ || !window_ || !display_) return false;
-    counter_->Init(0);
-    KivoIfSingleton<IKCounter>::Set(kivo_id::IID_BaseCounter, counter_.Get());
-    if (window_->Create("fade-demo", 0x12CB0000, 0, 0, kW, kH, nullptr, nullptr, nullptr, nullptr) != S_OK) return false;
-    mng->SetInstance(kivo_id::IID_MainWindow, window_.Get());
-    if (display_->Initialize(KivoDisplayStartup{window_.Get(), kW, kH, 32, 0, kW, kH, 32}) != S_OK) return false;
-    mng->SetInstance(kivo_id::IID_Display, display_.Get());
-    mng->SetInstance(kivo_id::IID_RootJob, display_->GetRootJob());
-    return true;
-  }
-  void Close() {
-    if (display_ && display_->GetRootJob()) display_->GetRootJob()->DetachAllJobs();
-    if (IKInterfaceMng* mng = GetInterfaceMng()) {
-      mng->SetInstance(kivo_id::IID_RootJob, nullptr);
-      mng->SetInstance(kivo_id::IID_Display, nullptr);
-      mng->SetInstance(kivo_id::IID_MainWindow, nullptr);
-    }
-    display_.Release();
-    if (window_) window_->Destroy();
-    window_.Release();
-    counter_.Release();
-  }
-  void Frame(std::uint32_t ms) {
-    plat::AdvanceFakeTimeMs(ms);
-    counter_->Update();
-    plat::PumpMessages(plat::TimeMs());
-    display_->Present(1);
-  }
-  IKDisplay* Display() { return display_.Get(); }
-
- private:
-  ref_ptr<IKCounter> counter_;
-  ref_ptr<IKWindow> window_;
-  ref_ptr<IKDisplay> display_;
-};
 
 int Play(const Options& o) {
-  Stage stage;
-  if (!stage.Open(plat::ExecutableDir() + "/module/")) {
+  ToolStage stage;
+  if (!stage.Open("fade-demo", plat::ExecutableDir() + "/module/", false)) {
     stage.Close();
     return 1;
   }

@@ -24,10 +24,11 @@
 #include "platform/text_codec.h"
 #include "platform/window.h"
 #include "tools/common/command_line.h"
+#include "tools/common/tool_stage.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
+constexpr int kW = ToolStage::kWidth, kH = ToolStage::kHeight;
 constexpr int kLeft = 40, kTop = 40;
 
 const tool_cli::Usage kUsage{
@@ -78,79 +79,6 @@ std::string Parse(int argc, char** argv, Options* o) {
   return std::string();
 }
 
-class Stage {
- public:
-  bool Open(const std::string& moduleDir) {
-    plat::UseFakeClock(true, 100000);
-    IKInterfaceMng* mng = GetInterfaceMng();
-    for (const char* name : {"blitcore_v2", "loader", "winpresent"})
-      if (mng->LoadModule((moduleDir + name + ".dll").c_str()) != S_OK) {
-        std::fprintf(stderr, "textdemo: the module %s could not be loaded from %s\n", name, moduleDir.c_str());
-        return false;
-      }
-    counter_ = KivoCreate<IKCounter>(kivo_id::CLSID_KivoCounter);
-    window_ = KivoCreate<IKWindow>(kivo_id::CLSID_KivoWindow);
-    display_ = KivoCreate<IKDisplay>(kivo_id::CLSID_KivoDisplay);
-    maker_ = KivoCreate<IKFontMaker>(kivo_id::CLSID_KivoFontMaker);
-    if (!counter_ || !window_ || !display_ || !maker_) return false;
-    counter_->Init(0);
-    KivoIfSingleton<IKCounter>::Set(kivo_id::IID_BaseCounter, counter_.Get());
-    if (window_->Create("textdemo", 0x12CB0000, 0, 0, kW, kH, nullptr, nullptr, nullptr, nullptr) != S_OK) return false;
-    mng->SetInstance(kivo_id::IID_MainWindow, window_.Get());
-    if (display_->Initialize(KivoDisplayStartup{window_.Get(), kW, kH, 32, 0, kW, kH, 32}) != S_OK) return false;
-    mng->SetInstance(kivo_id::IID_Display, display_.Get());
-    mng->SetInstance(kivo_id::IID_RootJob, display_->GetRootJob());
-    mng->SetInstance(kivo_id::IID_FontMaker, maker_.Get());
-    mng->SetInstance(kivo_id::IID_FontSetRegistry, maker_.Get());
-    RegisterDefaultSets();
-    return true;
-  }
-  void Close() {
-    if (display_ && display_->GetRootJob()) display_->GetRootJob()->DetachAllJobs();
-    if (IKInterfaceMng* mng = GetInterfaceMng()) {
-      for (const GUID* id : {&kivo_id::IID_FontMaker, &kivo_id::IID_FontSetRegistry, &kivo_id::IID_RootJob,
-                             &kivo_id::IID_Display, &kivo_id::IID_MainWindow})
-        mng->SetInstance(*id, nullptr);
-    }
-    maker_.Release();
-    display_.Release();
-    if (window_) window_->Destroy();
-    window_.Release();
-    counter_.Release();
-  }
-  void Frame(std::uint32_t ms) {
-    plat::AdvanceFakeTimeMs(ms);
-    counter_->Update();
-    plat::PumpMessages(plat::TimeMs());
-    display_->Present(1);
-  }
-  IKDisplay* Display() { return display_.Get(); }
-
- private:
-  // The program's own default sets: white with a half-transparent black edge of one pixel.
-  void RegisterDefaultSets() {
-    KivoFontAttrib attrib;
-    attrib.Init();
-    attrib.flags = 0x3003;
-    attrib.text1 = attrib.text2 = KivoFontColor{255, 255, 255, 255};
-    attrib.edgeSize = 1;
-    attrib.edge1 = attrib.edge2 = KivoFontColor{0, 0, 0, 0x7F};
-    const struct {
-      const GUID* id;
-      std::int32_t size;
-    } sets[] = {{&kivo_id::FontSet_DefaultText, 16}, {&kivo_id::FontSet_DefaultRuby, 10}};
-    for (const auto& set : sets) {
-      ref_ptr<IKFont> font = KivoCreate<IKFont>(kivo_id::CLSID_KivoFont);
-      if (font) font->Create(set.size, "ＭＳ Ｐゴシック", 4);
-      maker_->RegisterFontSet(set.id, font.Get(), &attrib);
-    }
-  }
-
-  ref_ptr<IKCounter> counter_;
-  ref_ptr<IKWindow> window_;
-  ref_ptr<IKDisplay> display_;
-  ref_ptr<IKFontMaker> maker_;
-};
 
 void PrintLayout(const KivoTextSprite& text) {
   const auto& lines = text.Lines();
@@ -168,8 +96,8 @@ void PrintLayout(const KivoTextSprite& text) {
 }
 
 int Draw(const Options& o) {
-  Stage stage;
-  if (!stage.Open(plat::ExecutableDir() + "/module/")) {
+  ToolStage stage;
+  if (!stage.Open("textdemo", plat::ExecutableDir() + "/module/", true)) {
     stage.Close();
     return 1;
   }
