@@ -2,6 +2,7 @@
 // the runner's transcripts of the sample game.
 #include <filesystem>
 
+#include "platform/text_codec.h"
 #include "tests/scenario/run_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -254,4 +255,39 @@ TEST(ScenarioTranscript, TheRunnerStopsWithoutAChoiceAndRefusesBadInput) {
     for (std::size_t at = 0; (at = err.find("kivo-scenario: ", at)) != std::string::npos; ++at) ++lines;
     EXPECT_EQ(lines, 1u) << err;
   }
+}
+
+TEST(ScenarioTranscript, CommandsForTheSceneAndScriptErrorsStandWhereTheyHappen) {
+  TempDir dir;
+  WriteWholeFile(dir.path() / "scenario" / "_project.csv", "%filename%\r\nmain\r\n");
+  WriteWholeFile(dir.path() / "scenario" / "main.csv",
+                 "%line%,%seq%,%text%,%name%\r\n1,@00_01,,\r\n2,\"$f3_logic_main a,\"\"b c\"\"\",,\r\n"
+                 "3,$go nowhere,,\r\n4,,テキスト,名前\r\n5,$exit ravela,,\r\n");
+  int code = -1;
+  // Run from the folder itself: nothing may appear in it but the project.
+  const std::string out =
+      RunCommand("cd " + dir.str() + " && " + KIVO_SCENARIO_TOOL + " play " + dir.str() + " </dev/null", &code);
+  EXPECT_EQ(code, 0);
+  const std::string expected =
+      "redraw\n"
+      "command $f3_logic_main a,b c\n"
+      "error [main(3):3] go:指定ラベルが見つからない:(nowhere);\n"
+      "page 00_01:4\n"
+      "  bg 0\n"
+      "  music 0 0 \n"
+      "  name 名前\n"
+      "  text テキスト\n"
+      "exit ravela\n";
+  // The expected text is compared in UTF-8, as printed.
+  EXPECT_EQ(out, plat::Cp932ToUtf8(expected));
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 2u);
+
+  // With a save folder the global data is written there.
+  std::filesystem::create_directories(dir.path() / "save");
+  RunCommand(std::string(KIVO_SCENARIO_TOOL) + " play " + dir.str() + " --save-dir " + dir.str() + "/save </dev/null",
+             &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "save" / "data0000.sav"));
 }
