@@ -1,6 +1,8 @@
 // Script rows: the input is one cell for the command splitter and the tag parser, then a scenario
 // file whose labels are checked and run, a bounded number of rows each, the way the run loop
-// steps them. Every jump, skip, block and call must keep the call stack sound and end.
+// steps them: text rows build their page, menus step frames of a running application and take
+// the view's first listed item. Every jump, skip, block, menu and call must keep the call stack
+// sound and end.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,12 +10,33 @@
 
 #include "adv/scenario/command_line.h"
 #include "adv/scenario/kivo_scenario.h"
+#include "engine/runtime/app/app_base.h"
+#include "engine/runtime/app/app_manager.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
 constexpr int kLabels = 16;
 constexpr int kSteps = 2000;
+
+// Answers every page, and chooses the first id of every menu.
+class FirstChoiceView final : public KivoRefObject<IKScenarioView> {
+ public:
+  HRESULT BeginRun(IKScenario*) override { return S_OK; }
+  HRESULT EndRun() override { return S_OK; }
+  HRESULT WriteSaveInfo(IKCDBNode*) override { return S_OK; }
+  std::int32_t ShowPage() override { return 1; }
+  std::int32_t ShowMenu(IKCDBNode* menu) override {
+    IKCDBData* order = menu->GetData("menu_info/order");
+    if (order && order->GetType() == KIVO_CDB_LONG_ARRAY)
+      menu->GetOrCreateLong("result/id")->Set(static_cast<IKCDBDataLongArray*>(order)->Get(0));
+    return 1;
+  }
+  HRESULT CheckPage(IKScenario*, IKCDBNode*, IKStream*) override { return S_OK; }
+  std::int32_t OnScriptCommand(IKCDBNode*) override { return 1; }
+  HRESULT OpenHistory(IKCDBNode*, std::int32_t) override { return S_OK; }
+  HRESULT OnConfigApplied() override { return S_OK; }
+};
 
 void RunRows(KivoScenario& s, bool check) {
   for (int step = 0; step < kSteps && !s.IsEnded(); ++step) {
@@ -30,6 +53,9 @@ void RunRows(KivoScenario& s, bool check) {
         if (!after || after->file.Get() != file || after->row != row) continue;
         break;
       }
+      case 3:
+        if (!check) s.BuildPage();
+        break;
       default:
         break;
     }
@@ -43,6 +69,12 @@ void RunRows(KivoScenario& s, bool check) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::StartEngine();
+  // Menus step the running application's frames.
+  static ref_ptr<KivoAppBase> app = [] {
+    ref_ptr<KivoAppBase> made(new KivoAppBase());
+    RegisterRunningApp(made.Get());
+    return made;
+  }();
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
     std::string word;
@@ -57,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s->DeclareLocalVariables();
   s->Reset(nullptr);
   for (const char* name : {"a", "x", "n"}) s->DeclareVariable(name, true, 3, true);
+  ref_ptr<FirstChoiceView> view(new FirstChoiceView());
+  s->SetView(view.Get());
   ref_ptr<KivoMemStream> in = fuzz::InputStream(data, size);
   if (FAILED(s->AppendFile(in.Get(), "main"))) return 0;
 

@@ -16,3 +16,7 @@ enum class CommandSplit {
 // Word and parameters are cleared first. Characters are whole Shift-JIS characters, so a trail
 // byte never reads as a quote, a comma or a backslash.
 CommandSplit SplitCommandLine(std::string_view text, std::string* word, std::vector<std::string>* params);
+
+// The text cut at every ASCII comma, never inside a double-byte character. Every piece stays,
+// empty ones included, untrimmed: "" gives one empty piece.
+std::vector<std::string> SplitComma(std::string_view text);

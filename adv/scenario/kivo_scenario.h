@@ -16,6 +16,8 @@
 //   script_commands.cpp    the command table and its commands, line skips and blocks
 //   scenario_save.cpp      save files: writing, previews, the save tree, restoring
 //   scenario_save_group.cpp   automatic saves, pruning and the save listing
+//   scenario_run.cpp       the run loop, nested runs and page building
+//   scenario_menus.cpp     choice menus and jump menus
 //   scenario_pending.cpp   operations still answering E_FAIL or 0
 // Members that are not table operations are public for the interpreter's other parts and its
 // tests; the game reaches the object only through IKScenario.
@@ -33,6 +35,7 @@
 #include "adv/scenario/scenario.h"
 #include "adv/scenario/scenario_records.h"
 #include "adv/scenario/scenario_view.h"
+#include "adv/scenario/script_commands.h"
 #include "engine/graphics/text/tag_list.h"
 #include "engine/interfaces/job.h"
 #include "engine/runtime/object/ref_count.h"
@@ -179,6 +182,14 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // Positions the run at a row of a loaded file, in the label and line the rows above name.
   HRESULT GoToRow(const char* fileName, std::int32_t row);
 
+  // --- The run ---
+  // The row loop over the current frame until the stack empties or a row says stop. The
+  // outermost run (depth 1) clears the skip and auto states and first shows the page as it
+  // stands without its text, effects and settings, so a restored state gets its pictures. 0.
+  HRESULT Run();
+  // Fills the page node from the current text row. E_FAIL without a frame or page.
+  HRESULT BuildPage();
+
   // --- Script commands ---
   // Runs (or, checking, validates) the command that ClassifyLine left in the page node: 1 done,
   // 0 error reported, else the answer of the view or request handler (2 stops the run).
@@ -186,8 +197,8 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // The tags of an effect cell, appended to tags; a fault is reported with its number.
   HRESULT ParseEffectTags(const char* text, std::vector<ParsedTag>* tags);
   // The choice-menu and jump-menu blocks ("$menu_begin", "$jump_begin"): shown, or checked.
-  std::int32_t ChoiceMenuCommand(bool checkOnly);
-  std::int32_t JumpMenuCommand(bool checkOnly);
+  std::int32_t ChoiceMenuCommand(const ScriptCall& call, bool checkOnly);
+  std::int32_t JumpMenuCommand(const ScriptCall& call, bool checkOnly);
   // Compare flags saved by the block commands.
   std::vector<std::int32_t>& BlockStack() { return blockStack_; }
   // The generator behind "$frand"; seeded 1 with the object, so runs repeat.
@@ -240,6 +251,7 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
  private:
   // Tests set up databases and flags that the set-up operations would otherwise make.
   friend struct ScenarioTestAccess;
+  class NestedRunScope;
 
   struct SubObject {
     ref_ptr<IKRequestHandler> handler;
@@ -256,6 +268,15 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   void DumpSequence(IKStream* stream);
   // Lets the system job go: cut off from this object and out of the job tree.
   void DropSystemJob();
+  // RunLabel (memory 1 or 2) and CallMacro (memory -1, with its arguments).
+  HRESULT RunNested(IKScenarioView* view, const char* label, std::int32_t memory, const char* const* args);
+  // Builds, marks and shows the page of the current text row; false when the run is to end.
+  bool RunTextRow();
+  void RedrawRestoredPage();
+  void BuildEffectLines(const std::string& text);
+  // The menu block's item rows read into the node: the number of listed items, or -1 when the
+  // block broke (reported; the frame stands where it broke).
+  std::int32_t ReadMenuBlock(IKCDBNode* menu, bool jumpMenu);
   // Moves the current frame one row on; true when that row ends its label.
   bool StepRow();
   // The label a jump names: the current top label's sub-label first, then the name itself; on

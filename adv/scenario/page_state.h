@@ -1,6 +1,8 @@
 #pragma once
 // The page the interpreter builds for its view: the page node, the page before it, and the
 // page-setting template copied into every new page.
+#include <utility>
+
 #include "engine/interfaces/cdb.h"
 #include "engine/runtime/object/ref_ptr.h"
 
@@ -16,6 +18,12 @@ class PageState {
   IKCDBNode* Page() { return page_.GetPointer(); }
   IKCDBNode* PrevPage() { return prevPage_.GetPointer(); }
   IKCDBNode* Template() { return template_.GetPointer(); }
+  // Puts another node object in the page's place and hands back the one it held.
+  ref_ptr<IKCDBNode> SwapPage(ref_ptr<IKCDBNode> page) {
+    ref_ptr<IKCDBNode> old = std::move(page_);
+    page_ = std::move(page);
+    return old;
+  }
 
  private:
   ref_ptr<IKCDBNode> page_;

@@ -46,10 +46,10 @@ std::int32_t RunMacro(KivoScenario& s, const ScriptCall& c) {
 }
 std::int32_t CheckMacro(KivoScenario& s, const ScriptCall& c) { return s.Gosub(c.Param(0), c.Param(1), true), 1; }
 
-std::int32_t RunMenu(KivoScenario& s, const ScriptCall&) { return s.ChoiceMenuCommand(false); }
-std::int32_t CheckMenu(KivoScenario& s, const ScriptCall&) { return s.ChoiceMenuCommand(true); }
-std::int32_t RunJumpMenu(KivoScenario& s, const ScriptCall&) { return s.JumpMenuCommand(false); }
-std::int32_t CheckJumpMenu(KivoScenario& s, const ScriptCall&) { return s.JumpMenuCommand(true); }
+std::int32_t RunMenu(KivoScenario& s, const ScriptCall& c) { return s.ChoiceMenuCommand(c, false); }
+std::int32_t CheckMenu(KivoScenario& s, const ScriptCall& c) { return s.ChoiceMenuCommand(c, true); }
+std::int32_t RunJumpMenu(KivoScenario& s, const ScriptCall& c) { return s.JumpMenuCommand(c, false); }
+std::int32_t CheckJumpMenu(KivoScenario& s, const ScriptCall& c) { return s.JumpMenuCommand(c, true); }
 std::int32_t Nothing(KivoScenario&, const ScriptCall&) { return 1; }
 std::int32_t CheckItemTarget(KivoScenario& s, const ScriptCall& c) { return s.Go(c.Param(2), true), 1; }
 

@@ -33,6 +33,7 @@ HRESULT RecordingView::BeginRun(IKScenario* scenario) {
 
 HRESULT RecordingView::EndRun() {
   calls.push_back({"EndRun", "", 0});
+  if (onEndRun) onEndRun(*this);
   running_.Release();
   return S_OK;
 }

@@ -50,6 +50,8 @@ class RecordingView final : public KivoRefObject<IKScenarioView> {
   std::deque<std::int32_t> menuChoices;
   // Runs inside ShowPage before it answers.
   std::function<void(RecordingView&)> onShowPage;
+  // Runs inside EndRun after the call is recorded.
+  std::function<void(RecordingView&)> onEndRun;
 
  private:
   static std::int32_t Next(std::deque<std::int32_t>& answers);

@@ -1,0 +1,61 @@
+#pragma once
+// A scenario view that prints what the run hands it, one item a line in UTF-8 on standard output,
+// and answers menus from a list of choices, then from standard input (one id a line).
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "adv/scenario/scenario.h"
+#include "adv/scenario/scenario_view.h"
+#include "engine/data/mem_stream.h"
+#include "engine/runtime/object/ref_count.h"
+#include "engine/runtime/object/ref_ptr.h"
+
+// The transcript: lines in CP932, printed in UTF-8. Script errors are collected in a log stream
+// and printed before the next line, so they stand where they happened.
+class Transcript {
+ public:
+  Transcript();
+  IKStream* ErrorLog() { return log_.GetPointer(); }
+  void Line(const std::string& cp932);
+  void FlushErrors();
+
+ private:
+  ref_ptr<KivoMemStream> log_;
+  std::uint32_t printed_ = 0;
+  std::string pending_;
+};
+
+class ConsoleView final : public KivoRefObject<IKScenarioView> {
+ public:
+  enum class Stop { kNone, kNoChoice, kBadChoice };
+
+  ConsoleView(Transcript* out, std::deque<std::int32_t> choices) : out_(out), choices_(std::move(choices)) {}
+
+  HRESULT BeginRun(IKScenario* scenario) override;
+  HRESULT EndRun() override;
+  HRESULT WriteSaveInfo(IKCDBNode*) override { return S_OK; }
+  std::int32_t ShowPage() override;
+  std::int32_t ShowMenu(IKCDBNode* menu) override;
+  HRESULT CheckPage(IKScenario*, IKCDBNode*, IKStream*) override { return S_OK; }
+  std::int32_t OnScriptCommand(IKCDBNode* page) override;
+  HRESULT OpenHistory(IKCDBNode*, std::int32_t) override { return S_OK; }
+  HRESULT OnConfigApplied() override { return S_OK; }
+
+  // Why the view stopped the run, if it did.
+  Stop Stopped() const { return stop_; }
+  const std::string& BadChoice() const { return badChoice_; }
+
+ private:
+  void PrintPage(IKCDBNode* page);
+
+  Transcript* out_;
+  std::deque<std::int32_t> choices_;
+  ref_ptr<IKScenario> scenario_;
+  bool redrawPending_ = false;
+  Stop stop_ = Stop::kNone;
+  std::string badChoice_;
+};
+
+// A choice as the runner reads it: an optionally signed decimal number, nothing else.
+bool ParseChoice(const std::string& text, std::int32_t* id);

@@ -1,0 +1,158 @@
+// kivo-scenario: plays a scenario project inside the engine's application (SDL's dummy drivers in
+// tests) through a console view, and prints one line per item: pages, unknown commands, menus and
+// choices, script errors, and the exit code.
+//   kivo-scenario play DATA [--label 00_01] [--choose 1,2,...] [--app-name NAME] [--save-dir DIR]
+// DATA holds the data folders (scenario/, pic/, se/, voice/, music/). Nothing is written unless
+// --save-dir names a folder for the automatic saves and the global data.
+// Exit status: 0 played to its end, 2 a wrong command line or project, 3 the choices ran out.
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
+
+#include "adv/scenario/kivo_scenario.h"
+#include "engine/data/cdb_node.h"
+#include "engine/engine_classes.h"
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/app/app.h"
+#include "engine/runtime/object/interface_mng.h"
+#include "platform/process.h"
+#include "platform/text_codec.h"
+#include "tools/common/command_line.h"
+#include "tools/kivo-scenario/console_view.h"
+
+namespace {
+
+const tool_cli::Usage kUsage{
+    "kivo-scenario",
+    "usage: kivo-scenario play DATA [--label LABEL] [--choose ID,ID,...] [--app-name NAME] [--save-dir DIR]\n"
+    "  plays the project in DATA from LABEL (default 00_01) and prints its transcript; menus take the\n"
+    "  --choose ids in order, then one id a line from standard input.\n"
+    "  --app-name NAME  the game's name in the system database (default kivo-scenario)\n"
+    "  --save-dir DIR   an existing folder for the automatic saves and the global data; without it\n"
+    "                   nothing is written\n"
+    "  exit status: 0 played, 2 wrong command line or project, 3 no choice left\n"};
+
+constexpr int kNoChoiceLeft = 3;
+
+struct PlayOptions {
+  std::string data;
+  std::string label = "00_01";
+  std::string choose;
+  std::string appName = "kivo-scenario";
+  std::string saveDir;
+};
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "kivo-scenario: %s\n", what.c_str());
+  return tool_cli::kWrongCommandLine;
+}
+
+// The stream manager takes alias targets relative to the current folder, in CP932.
+std::string AliasTo(const std::filesystem::path& folder) {
+  return plat::Utf8ToCp932(std::filesystem::relative(folder, std::filesystem::current_path()).generic_string());
+}
+
+ref_ptr<IKCDBNode> MakeSystemDB(const PlayOptions& o) {
+  ref_ptr<IKCDBNode> db = CreateCDBNode();
+  db->GetOrCreateString("app/name")->Set(plat::Utf8ToCp932(o.appName).c_str());
+  const std::filesystem::path data(o.data);
+  for (const char* folder : {"scenario", "pic", "se", "voice", "music"})
+    db->GetOrCreateString((std::string("folder/") + folder).c_str())->Set(AliasTo(data / folder).c_str());
+  db->GetOrCreateString("folder/parts")->Set(AliasTo(data / "pic" / "parts").c_str());
+  if (!o.saveDir.empty()) {
+    db->GetOrCreateString("savestream/path")->Set(plat::Utf8ToCp932(o.saveDir).c_str());
+    db->GetOrCreateString("global_savedata/filename")->Set(plat::Utf8ToCp932(o.saveDir + "/data0000.sav").c_str());
+  }
+  return db;
+}
+
+// The application: the engine's start-up, then one play of the scenario as Main.
+class ScenarioApp final : public KivoApp {
+ public:
+  ScenarioApp(const PlayOptions& options, std::deque<std::int32_t> choices)
+      : options_(options), choices_(std::move(choices)) {}
+  void Main() override { status_ = Play(); }
+  int Status() const { return status_; }
+
+ private:
+  int Play() {
+    RegisterScenarioFactory(GetInterfaceMng());
+    ref_ptr<IKScenario> scenario = KivoCreate<IKScenario>(kivo_id::CLSID_KivoScenario);
+    if (!scenario) return Fail("no scenario interpreter");
+    auto* s = static_cast<KivoScenario*>(scenario.GetPointer());
+    Transcript out;
+    s->SetErrorLog(out.ErrorLog(), false);
+    ref_ptr<IKCDBNode> system = MakeSystemDB(options_);
+    if (FAILED(s->Initialize(system.GetPointer(), true))) return Fail("the project in " + options_.data + " does not load");
+    const std::string label = plat::Utf8ToCp932(options_.label);
+    if (!s->FindLabel(label)) return Fail("no label " + options_.label + " in " + options_.data);
+    s->Reset(label.c_str());
+    ref_ptr<ConsoleView> view(new ConsoleView(&out, choices_));
+    s->Play(view.Get());
+    out.FlushErrors();
+    int status = 0;
+    if (view->Stopped() == ConsoleView::Stop::kNoChoice) {
+      out.Line("stop no-choice");
+      status = kNoChoiceLeft;
+    } else if (view->Stopped() == ConsoleView::Stop::kBadChoice) {
+      status = Fail("the choice \"" + view->BadChoice() + "\" is not a number");
+    } else {
+      IKCDBData* code = system->GetData("exit/code");
+      out.Line(std::string("exit ") +
+               (code && code->GetType() == KIVO_CDB_STRING ? static_cast<IKCDBDataString*>(code)->Get() : ""));
+    }
+    s->Terminate();
+    return status;
+  }
+
+  PlayOptions options_;
+  std::deque<std::int32_t> choices_;
+  int status_ = 1;
+};
+
+bool ParseChoices(const std::string& list, std::deque<std::int32_t>* out) {
+  if (list.empty()) return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    std::int32_t id = 0;
+    if (!ParseChoice(list.substr(start, comma - start), &id)) return false;
+    out->push_back(id);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc < 3 || std::string(argv[1]) != "play") return tool_cli::WrongCommandLine(kUsage);
+  PlayOptions options;
+  options.data = argv[2];
+  std::string what;
+  if (!tool_cli::ReadOptions(argc, argv, 3,
+                             {{"--label", &options.label},
+                              {"--choose", &options.choose},
+                              {"--app-name", &options.appName},
+                              {"--save-dir", &options.saveDir}},
+                             &what))
+    return tool_cli::WrongCommandLine(kUsage, what.c_str());
+  std::deque<std::int32_t> choices;
+  if (!ParseChoices(options.choose, &choices)) return Fail("--choose takes numbers separated by commas");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.data, ec)) return Fail("no data folder " + options.data);
+  if (!options.saveDir.empty() && !std::filesystem::is_directory(options.saveDir, ec))
+    return Fail("no save folder " + options.saveDir);
+
+  EngineScope engine(&RegisterEngineClasses);
+  AppStartParams params;
+  params = "kivo-scenario";
+  params.className = "WENDAL_APP_CLASS";
+  params.moduleFolder = (plat::ExecutableDir() + "/module/").c_str();
+  ref_ptr<ScenarioApp> app(new ScenarioApp(options, std::move(choices)));
+  app->SetAppInfo(&params, nullptr);
+  app->Run();
+  return app->Status();
+}
