@@ -47,6 +47,24 @@ inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
 inline VF ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm256_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
+// a where the mask is set, b elsewhere (masks are whole bytes).
+inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+// A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
+// its unpacked form: the low and the high pixels of each 128-bit half. One byte shuffle each.
+inline V Spread(V v, char b0, char b1, char b2, char b3) {
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(b0, b1, b0, b1, b0, b1, b0, b1, b2, b3, b2, b3, b2, b3, b2, b3, b0, b1,
+                                                 b0, b1, b0, b1, b0, b1, b2, b3, b2, b3, b2, b3, b2, b3));
+}
+inline void PixelLanes(V v, V& lo, V& hi) {
+  lo = Spread(v, 0, 1, 4, 5);
+  hi = Spread(v, 8, 9, 12, 13);
+}
+// Each pixel's top byte, spread likewise (the high byte of each 16-bit lane is cleared).
+inline void AlphaLanes(V v, V& lo, V& hi) {
+  constexpr char z = static_cast<char>(0x80);
+  lo = Spread(v, 3, z, 7, z);
+  hi = Spread(v, 11, z, 15, z);
+}
 
 }  // namespace
 }  // namespace blit::fast::avx2

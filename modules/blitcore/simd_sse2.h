@@ -47,6 +47,17 @@ inline bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 inline VF ToFloat(V v) { return _mm_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm_div_ps(a, b); }
+// a where the mask is set, b elsewhere.
+inline V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
+// A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
+// its unpacked form: the low and the high pixels of each 128-bit half.
+inline void PixelLanes(V v, V& lo, V& hi) {
+  v = Or(v, Shl32<16>(v));
+  lo = UnpackLo32(v, v);
+  hi = UnpackHi32(v, v);
+}
+// Each pixel's top byte, spread likewise.
+inline void AlphaLanes(V v, V& lo, V& hi) { PixelLanes(Shr32<24>(v), lo, hi); }
 
 }  // namespace
 }  // namespace blit::fast::sse2

@@ -2,6 +2,7 @@
 //   kivo-font make --face NAME --size PX [--oversample K] OUT.ft
 //   kivo-font dump FILE.ft
 //   kivo-font sheet (--face NAME --size PX [--oversample K] | --file FILE.ft) TEXT OUT.png
+//   kivo-font sheet --style DESCRIPTION [--style DESCRIPTION ...] TEXT OUT.png
 // Arguments are UTF-8 and become the engine's CP932 here. Errors and the engine's reports go to
 // stderr (never a message box); a wrong command line exits 2, a failure 1.
 #include <cstdio>
@@ -13,15 +14,19 @@
 #include "engine/data/file_stream.h"
 #include "engine/engine_classes.h"
 #include "engine/graphics/font/font_file.h"
+#include "engine/graphics/text/font_set_description.h"
 #include "engine/interfaces/diagnostics.h"
 #include "engine/interfaces/font.h"
 #include "engine/interfaces/ids.h"
+#include "engine/runtime/app/default_font_sets.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/object/ref_count.h"
 #include "platform/debug_output.h"
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
+#include "modules/blitcore/blitcore_classes.h"
 #include "tools/kivo-font/glyph_sheet.h"
+#include "tools/kivo-font/style_sheet.h"
 
 namespace {
 
@@ -33,8 +38,13 @@ const char* const kUsage = reinterpret_cast<const char*>(
     "      list the header and every glyph entry of a bitmap font file\n"
     "       kivo-font sheet (--face NAME --size PX [--oversample K] | --file FILE.ft) TEXT OUT.png\n"
     "      draw TEXT at its size and four times larger, with cells and baseline, into a PNG\n"
+    "       kivo-font sheet --style DESCRIPTION [--style DESCRIPTION ...] TEXT OUT.png\n"
+    "      draw TEXT dressed in the default text set and in each described font set over its font,\n"
+    "      on a dark and a light ground, at its size and three times larger, into a PNG\n"
     "Face names are Windows names (\"ＭＳ Ｐゴシック\", \"MS Gothic\" ...) mapped to the IPA fonts.\n"
-    "K is the oversampling factor (default 4). Exit status: 0 done, 1 failed, 2 wrong command line.\n");
+    "K is the oversampling factor (default 4). A DESCRIPTION is a font-set description, e.g.\n"
+    "\"<font color=2F2F2FFF><edge size=1 color=FFffFF08><shadow dx=1 dy=1 color=9E829780>\".\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line.\n");
 
 // The engine's reports as lines on stderr: a tool has no one to click a box.
 class StderrOutput final : public KivoPlainRefObject<IKOutputHandler> {
@@ -55,6 +65,7 @@ struct Options {
   int size = 0;
   int oversample = 4;
   std::string file;  // CP932
+  std::vector<std::string> styles;  // CP932
   std::vector<std::string> rest;
 };
 
@@ -67,7 +78,7 @@ int Number(const std::string& flag, const char* text, int low, int high) {
   return static_cast<int>(v);
 }
 
-Options Parse(int argc, char** argv, bool faceOrFile) {
+Options Parse(int argc, char** argv, bool faceOrFile, bool styles) {
   Options o;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -83,6 +94,8 @@ Options Parse(int argc, char** argv, bool faceOrFile) {
       o.oversample = Number(a, value(), 1, 16);
     } else if (a == "--file" && faceOrFile) {
       o.file = plat::Utf8ToCp932(value());
+    } else if (a == "--style" && styles) {
+      o.styles.push_back(plat::Utf8ToCp932(value()));
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       throw UsageError{"unknown option " + a};
     } else {
@@ -90,6 +103,19 @@ Options Parse(int argc, char** argv, bool faceOrFile) {
     }
   }
   return o;
+}
+
+// The ids the described sets are registered under, one after another.
+constexpr GUID kStyleSetBase = MakeGuid("{6B1F0000-5C3A-4E27-9D41-7A0C2E3B9F10}");
+
+int WriteSheet(const GlyphSheet& sheet, const std::string& utf8Path) {
+  for (std::uint32_t code : sheet.missing) std::fprintf(stderr, "kivo-font: no glyph for %04X\n", code);
+  if (!plat::WritePng(plat::Utf8ToCp932(utf8Path).c_str(), sheet.pixels.data(), sheet.width, sheet.height,
+                      sheet.width * 4, false)) {
+    std::fprintf(stderr, "kivo-font: cannot write %s\n", utf8Path.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 ref_ptr<IKFont> NewFont() { return KivoCreate<IKFont>(kivo_id::CLSID_KivoFont); }
@@ -137,7 +163,43 @@ int Dump(const Options& o) {
   return 0;
 }
 
+// The dressed sheet: the default text set as the application registers it, then each description
+// registered over the default set's font, as the game registers its presets.
+int StyleSheet(const Options& o) {
+  if (!o.face.empty() || o.size != 0 || !o.file.empty()) throw UsageError{"sheet --style takes no --face, --size or --file"};
+  if (o.rest.size() != 2) throw UsageError{"sheet needs the text and one output file"};
+  for (const std::string& d : o.styles) {
+    KivoFontAttrib attrib;
+    if (!ParseFontSetDescription(d.c_str(), &attrib)) throw UsageError{"a --style holds no font-set tag"};
+  }
+  ref_ptr<IKFontMaker> maker = KivoCreate<IKFontMaker>(kivo_id::CLSID_KivoFontMaker);
+  IKInterfaceMng* mng = GetInterfaceMng();
+  mng->SetInstance(kivo_id::IID_FontMaker, maker.Get());
+  mng->SetInstance(kivo_id::IID_FontSetRegistry, maker.Get());
+  RegisterDefaultFontSets(maker.Get());
+  IKFont* raw = nullptr;
+  maker->GetFontSet(&kivo_id::FontSet_DefaultText, &raw, nullptr);
+  ref_ptr<IKFont> font = ref_ptr<IKFont>::Adopt(raw);
+  std::vector<GUID> sets{kivo_id::FontSet_DefaultText};
+  for (std::size_t i = 0; i < o.styles.size(); ++i) {
+    GUID id = kStyleSetBase;
+    id.Data1 += static_cast<std::uint32_t>(i);
+    RegisterFontSet(&id, font.Get(), o.styles[i].c_str());
+    sets.push_back(id);
+  }
+  GlyphSheet sheet;
+  const bool drawn = DrawStyleSheet(maker.Get(), sets, plat::Utf8ToCp932(o.rest[0]), &sheet);
+  mng->SetInstance(kivo_id::IID_FontSetRegistry, nullptr);
+  mng->SetInstance(kivo_id::IID_FontMaker, nullptr);
+  if (!drawn) {
+    std::fprintf(stderr, "kivo-font: the default font drew none of the text\n");
+    return 1;
+  }
+  return WriteSheet(sheet, o.rest[1]);
+}
+
 int Sheet(const Options& o) {
+  if (!o.styles.empty()) return StyleSheet(o);
   const bool byFace = !o.face.empty() || o.size != 0;
   if (byFace == !o.file.empty()) throw UsageError{"sheet needs either --face and --size or --file"};
   if (byFace && (o.face.empty() || o.size == 0)) throw UsageError{"sheet needs both --face and --size"};
@@ -154,13 +216,7 @@ int Sheet(const Options& o) {
     std::fprintf(stderr, "kivo-font: the font drew none of the text\n");
     return 1;
   }
-  for (std::uint32_t code : sheet.missing) std::fprintf(stderr, "kivo-font: no glyph for %04X\n", code);
-  if (!plat::WritePng(plat::Utf8ToCp932(o.rest[1]).c_str(), sheet.pixels.data(), sheet.width, sheet.height,
-                      sheet.width * 4, false)) {
-    std::fprintf(stderr, "kivo-font: cannot write %s\n", o.rest[1].c_str());
-    return 1;
-  }
-  return 0;
+  return WriteSheet(sheet, o.rest[1]);
 }
 
 }  // namespace
@@ -175,8 +231,9 @@ int main(int argc, char** argv) {
     if (command != "make" && command != "dump" && command != "sheet") {
       throw UsageError{command.empty() ? std::string("no command") : "unknown command " + command};
     }
-    const Options o = Parse(argc, argv, command != "dump");
+    const Options o = Parse(argc, argv, command != "dump", command == "sheet");
     EngineScope engine(&RegisterEngineClasses);
+    RegisterBlitCoreClasses(GetInterfaceMng());  // dressed glyphs are pictures
     StderrOutput* output = new StderrOutput();
     ref_ptr<IKOutputHandler> keep(output);
     GetInterfaceMng()->SetInstance(kivo_id::IID_OutputHandler, output);

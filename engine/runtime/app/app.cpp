@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/interfaces/ids.h"
+#include "engine/runtime/app/default_font_sets.h"
 #include "engine/runtime/services/cpuid.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/jobs/callback.h"
@@ -176,30 +177,15 @@ void KivoApp::StartSound() {
   if (seMng_) Publish(IID_SeMng, seMng_.Get());
 }
 
-// One maker serves both the glyph requests and the font-set registry. The default main and ruby
-// sets: white text with a half-transparent black outline of one pixel.
+// One maker serves both the glyph requests and the font-set registry, which starts with the
+// default main and ruby sets.
 void KivoApp::StartFonts() {
   using namespace kivo_id;
   fontMaker_ = KivoCreate<IKFontMaker>(CLSID_KivoFontMaker);
   if (!fontMaker_) return;
   Publish(IID_FontMaker, fontMaker_.Get());
   Publish(IID_FontSetRegistry, fontMaker_.Get());
-
-  KivoFontAttrib attrib;
-  attrib.Init();
-  attrib.flags = 0x3003;
-  attrib.text1 = attrib.text2 = KivoFontColor{255, 255, 255, 255};
-  attrib.edgeSize = 1;
-  attrib.edge1 = attrib.edge2 = KivoFontColor{0, 0, 0, 0x7F};
-  const struct {
-    const GUID* id;
-    std::int32_t size;
-  } sets[] = {{&FontSet_DefaultText, 16}, {&FontSet_DefaultRuby, 10}};
-  for (const auto& set : sets) {
-    ref_ptr<IKFont> font = KivoCreate<IKFont>(CLSID_KivoFont);
-    if (font) font->Create(set.size, "ＭＳ Ｐゴシック", 4);
-    fontMaker_->RegisterFontSet(set.id, font.Get(), &attrib);
-  }
+  RegisterDefaultFontSets(fontMaker_.Get());
 }
 
 bool KivoApp::WindowAlive() { return window_ && IsWindow(window_->GetHWND()); }
