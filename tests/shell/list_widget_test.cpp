@@ -456,6 +456,67 @@ TEST_F(ListWidgetTest, AnEmptyListKeepsNoFocus) {
   EXPECT_FALSE(list->GetFocus(nullptr));
 }
 
+TEST_F(ListWidgetTest, SlidersAndScrollButtonsFollowAndDriveTheScroll) {
+  ref_ptr<RecordingList> list = MakeList(18);  // six rows: range 0..160
+  list->SetScrollAnimation(0, 0);
+  ref_ptr<KivoBasicSlider> slider(new KivoBasicSlider(nullptr, nullptr, false));
+  slider->SetSize(10, 100);
+  slider->SetPosition(400, 100, 0);
+  NavigationLinks links;
+  slider->SetNavigation(&links);
+  ref_ptr<KivoUIButton> down(new KivoUIButton(KivoUIButton::kMomentary, false));
+  down->SetSize(20, 20);
+  down->SetPosition(400, 250, 0);
+  Root()->AddChild(slider.Get(), 5);
+  Root()->AddChild(down.Get(), 5);
+  list->AddSlider(slider.Get(), true);
+  list->AddScrollButton(down.Get(), 1, 0, 0);
+  EXPECT_EQ(slider->GetNavigation(), nullptr);  // the list clears their links
+  Frame();
+  // The list drives the slider: the value follows the scroll target.
+  list->ScrollTo({0, 120}, false);
+  Frame();
+  EXPECT_EQ(slider->GetValueY(), 120.0f);
+  // The scroll button scrolls by its rows.
+  plat::InjectMouseMove(410, 260);
+  Frame();
+  plat::InjectButton(0, true);
+  Frame();
+  plat::InjectButton(0, false);
+  Frames(2);
+  EXPECT_EQ(list->GetScrollPosition().y, 160);  // 120 + 40, at the end of the range
+  // Dragging the slider drives the list.
+  plat::InjectMouseMove(405, 110);
+  Frame();
+  plat::InjectButton(0, true);
+  Frame();
+  plat::InjectMouseMove(405, 120);
+  Frame();
+  EXPECT_LT(list->GetScrollPosition().y, 60);
+  EXPECT_EQ(list->GetScrollPosition().y, static_cast<std::int32_t>(slider->GetValueY()));
+  plat::InjectButton(0, false);
+  Frames(2);
+  // A confirmed item marks them.
+  list->SetConfirmed(12);
+  Frame();
+  EXPECT_TRUE(slider->GetMark());
+  slider->Detach();
+  down->Detach();
+}
+
+TEST_F(ListWidgetTest, NameIsTheFocusedItemsThenTheLists) {
+  ref_ptr<RecordingList> list = MakeList(2);
+  EXPECT_EQ(list->GetName(0), nullptr);
+  list->SetName("list");
+  list->SetItemName(11, "second");
+  list->SetFocusItem(10);
+  EXPECT_STREQ(list->GetName(0), "list");
+  list->SetFocusItem(11);
+  EXPECT_STREQ(list->GetName(0), "second");
+  EXPECT_STREQ(list->GetItemName(-1), "list");
+  EXPECT_EQ(list->GetItemName(99), nullptr);
+}
+
 TEST_F(ListWidgetTest, ItemButtonOpacityFollowsItsStates) {
   const struct {
     const char* states;

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/graphics/core/sprite_forward.h"
 #include "engine/runtime/object/ref_count.h"
+#include "game/shell/frame_helpers.h"
 #include "game/shell/number_sprite.h"
 #include "tests/support/game_test.h"
 
@@ -49,6 +51,35 @@ class FakeDigitFactory final : public KivoPlainRefObject<IKDigitFactory> {
     return d;
   }
   int made = 0;
+};
+
+// A digit that shows one cell of its strip, as the game's digits do.
+class StripDigit final : public KivoSpriteForward<IKDigitSprite> {
+ public:
+  StripDigit() : cell_(CreateSpriteBg()) { AddChild(cell_.Get(), 0); }
+  ~StripDigit() override { cell_->Detach(); }
+  HRESULT SetDigitImage(const char* name, std::int32_t, std::int32_t) override {
+    return cell_->SetImage(LoadImage(name, 5).Get());
+  }
+  HRESULT SetShown(bool s) override { return SetVisible(s); }
+  HRESULT SetDigit(std::int32_t d) override { return cell_->SelectCell(d); }
+  HRESULT ChangeDigit(std::int32_t d, bool, bool s) override {
+    SetVisible(s);
+    return cell_->SelectCell(d);
+  }
+  bool IsBusy() override { return false; }
+
+ private:
+  ref_ptr<IKSpriteBg> cell_;
+};
+
+class StripDigitFactory final : public KivoPlainRefObject<IKDigitFactory> {
+ public:
+  IKDigitSprite* CreateDigit() override {
+    auto* d = new StripDigit();
+    d->AddRef();
+    return d;
+  }
 };
 
 class NumberSpriteTest : public GameTest {
@@ -223,6 +254,39 @@ TEST_F(NumberSpriteTest, CellSizeFromTheStripWhenNotGiven) {
   ref_ptr<NumberSprite> n(new NumberSprite(factory_.Get(), "pic/parts/save/dig_l.lyr", 0, 0));
   EXPECT_EQ(n->GetCellSize().cx, 12);
   EXPECT_EQ(n->GetCellSize().cy, 14);
+}
+
+// Digits 0-9 drawn 3 x 5 at twice the size, each in a 10 x 14 cell.
+std::vector<std::uint32_t> DigitStrip() {
+  static const char* const kGlyphs[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
+                                          "101101111001001", "111100111001111", "111100111101111", "111001001001001",
+                                          "111101111101111", "111101111001111"};
+  std::vector<std::uint32_t> pixels(100 * 14, 0);
+  for (int d = 0; d < 10; ++d)
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 6; ++x)
+        if (kGlyphs[d][(y / 2) * 3 + x / 2] == '1') pixels[(y + 2) * 100 + d * 10 + 2 + x] = 0xFFF0E0A0u;
+  return pixels;
+}
+
+TEST_F(NumberSpriteTest, GoldenNumberFromADigitStripWithSeparators) {
+  TempDir data;
+  WriteLyr(data.str() + "/pic/parts/save/dig_l.lyr", DigitStrip(), 100, 14, "cells 10 14 10\n");
+  SetDataRoot(data.str());
+  ref_ptr<StripDigitFactory> factory(new StripDigitFactory());
+  ref_ptr<NumberSprite> n(new NumberSprite(factory.Get(), "pic/parts/save/dig_l.lyr", 0, 0));
+  ref_ptr<IKBg> comma = NewImage(2, 4, 0);
+  comma->Fill(0xFF60C0F0u, nullptr);
+  n->SetSeparator(comma.Get(), -24, 10);  // in the gap left of the fourth digit
+  n->SetSpacing(10, 6);
+  n->SetSize(120, 14);
+  n->SetPositionF(340, 290, 0);
+  n->SetValue(1234567, false);
+  Root()->AddChild(n.Get(), 0);
+  Frames(3);
+  EXPECT_EQ(n->GetCellSize().cx, 10);
+  ExpectFrame("shell/number_sprite");
+  n->Detach();
 }
 
 }  // namespace
