@@ -1,6 +1,8 @@
 #include "tests/support/game_test.h"
 
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/app/app_base.h"
