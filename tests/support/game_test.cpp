@@ -1,6 +1,8 @@
 #include "tests/support/game_test.h"
 
 #include <filesystem>
+#include <string_view>
+#include <utility>
 
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/app/app_base.h"
@@ -14,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/png_file.h"
 #include "platform/process.h"
+#include "platform/sjis.h"
 #include "platform/window.h"
 #include "tests/support/frame_step.h"
 #include "tests/support/test_files.h"
@@ -136,17 +139,32 @@ bool GameTest::RunUntil(const std::function<bool()>& predicate, int maxFrames) {
   return predicate();
 }
 
-void GameTest::SetDataRoot(const std::string& folder) {
-  IKStreamMng* streams = GetStreamMng();
-  ASSERT_NE(streams, nullptr);
+void GameTest::EnterFolder(const std::string& folder) {
   // Alias targets are relative, as the program's are beside it: the test works in the folder.
   if (savedCwd_.empty()) savedCwd_ = std::filesystem::current_path().string();
   std::filesystem::current_path(folder);
-  streams->SetAlias("pic", "pic");
-  streams->SetAlias("parts", "pic/parts/");
-  streams->SetAlias("se", "se");
-  streams->SetAlias("voice", "voice");
-  streams->SetAlias("music", "music");
+}
+
+void GameTest::SetResourceAliases(const std::string& pic, const std::string& scenario, const std::string& se,
+                                  const std::string& voice, const std::string& music) {
+  IKStreamMng* streams = GetStreamMng();
+  ASSERT_NE(streams, nullptr);
+  // The application sets "pic" and "parts" from "archive/pic"; the interpreter sets them again,
+  // with the others, from the folder values of its configuration node, adding a separator. The
+  // second round is what stays.
+  const std::pair<const char*, std::string> folders[] = {
+      {"scenario", scenario}, {"pic", pic}, {"se", se}, {"voice", voice}, {"music", music}, {"parts", pic + "/parts/"}};
+  for (const auto& [name, value] : folders) {
+    std::string target = value;
+    const std::string_view last = sjis::LastChar(target);
+    if (!target.empty() && last != "/" && last != "\\") target += "/";
+    streams->SetAlias(name, target.c_str());
+  }
+}
+
+void GameTest::SetDataRoot(const std::string& folder) {
+  EnterFolder(folder);
+  SetResourceAliases("pic", "scenario", "se", "voice", "music");
 }
 
 void GameTest::WriteLyr(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
@@ -166,8 +184,13 @@ void GameTest::WriteLyr(const std::string& path, const std::vector<std::uint32_t
 std::string GameTest::SampleDataDir() { return KIVO_SAMPLE_DATA_DIR; }
 
 bool GameTest::UseSampleData() {
-  if (!std::filesystem::is_directory(std::filesystem::path(SampleDataDir()) / "pic")) return false;
-  SetDataRoot(SampleDataDir());
+  // The sample build writes its folder tree with the "[archive]" entries that lead to it.
+  const std::string cfgPath = SampleDataDir() + "/config-folders.cfg";
+  if (!std::filesystem::is_regular_file(cfgPath)) return false;
+  const ConfigInfo cfg(cfgPath.c_str());
+  EnterFolder(SampleDataDir());
+  SetResourceAliases(cfg.Read("archive/pic"), cfg.Read("archive/scenario"), cfg.Read("archive/se"),
+                     cfg.Read("archive/voice"), cfg.Read("archive/music"));
   return true;
 }
 

@@ -5,11 +5,13 @@
 // running application whose frame is the kit's frame, so StepFrame, WaitMs and the fades work.
 //
 // Data: SetDataRoot(folder) makes the folder the working folder for the test (the program works in
-// its own) and sets the aliases "pic", "parts" (= "pic/parts/"), "se", "voice" and "music" to the
-// folders under it, as start-up does with config.cfg; UseSampleData() points
-// them at the generated sample data of the build (sample-data in the build folder) and answers
-// false when it has not been generated. Tests that need only a picture or two write small
-// fixtures into a TempDir of their own and pass that.
+// its own) and sets the aliases "pic", "parts" (= "pic/parts/"), "scenario", "se", "voice" and
+// "music" to the folders of those names under it. UseSampleData() works in the generated sample
+// data of the build (sample-data in the build folder) and sets the aliases from its
+// config-folders.cfg as start-up does from config.cfg: "pic" and "parts" (pic + "/parts/") from
+// "archive/pic", the others from their "archive/..." entries; it answers false when the data has
+// not been generated. Tests that need only a picture or two write small fixtures into a TempDir
+// of their own and pass that.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,6 +42,9 @@ class GameTest : public ScreenTest {
   void SetDataRoot(const std::string& folder);
   bool UseSampleData();
   static std::string SampleDataDir();
+  // Sets the resource aliases from the five folder values, as start-up does.
+  void SetResourceAliases(const std::string& pic, const std::string& scenario, const std::string& se,
+                          const std::string& voice, const std::string& music);
 
   // A ".lyr" picture at path (made from the pixels, 0xAARRGGBB rows, by the project's kivo-lyr
   // with the layer description given in its language); fails the test when it cannot be made.
@@ -65,6 +70,8 @@ class GameTest : public ScreenTest {
   ref_ptr<IKSeMng> seMng_;
 
  private:
+  void EnterFolder(const std::string& folder);
+
   ref_ptr<IKApp> app_;
   int frames_ = 0;
   std::string savedCwd_;
