@@ -1,6 +1,9 @@
 // Choice menus and jump menus in run mode (through the recording view) and in check mode, and
 // the runner's transcripts of the sample game.
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "platform/text_codec.h"
 #include "tests/scenario/run_fixture.h"
@@ -232,6 +235,44 @@ TEST(ScenarioTranscript, TheRunnerPlaysTheSampleToEachEnding) {
       ADD_FAILURE() << "transcript differs; the actual one is in " << actual;
     }
   }
+}
+
+// A save after the third page, loaded by a second run, plays the same tail as the run that never
+// stopped: the page saved is shown again after the redraw, then the rest to the same ending.
+TEST(ScenarioTranscript, ARunLoadedFromASaveMidwayPlaysTheSameTail) {
+  const std::string tool = KIVO_SCENARIO_TOOL;
+  const std::string data = KIVO_SAMPLE_DATA_DIR;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kivo-saveat-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string save = (dir / "page3.sav").string();
+  int code = -1;
+  const std::string whole = RunCommand(tool + " play " + data + " --choose 1 </dev/null", &code);
+  ASSERT_EQ(code, 0);
+  const std::string first = RunCommand(tool + " play " + data + " --choose 1 --save-at 3 " + save + " </dev/null", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(first, whole);  // saving changes nothing of the run
+  ASSERT_TRUE(std::filesystem::exists(save));
+
+  // The third page of the whole run and everything after it.
+  std::size_t at = 0;
+  for (int page = 0; page < 3; ++page) {
+    at = whole.find("\npage ", at);
+    ASSERT_NE(at, std::string::npos) << whole;
+    ++at;
+  }
+  const std::string loaded = RunCommand(tool + " play " + data + " --load " + save + " --choose 1 </dev/null", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(loaded, "redraw\n" + whole.substr(at));
+
+  // A damaged save is refused with one line and status 2; --load does not take --label.
+  { std::ofstream(dir / "bad.sav") << "not a save"; }
+  RunCommand(tool + " play " + data + " --load " + (dir / "bad.sav").string() + " </dev/null >/dev/null 2>&1", &code);
+  EXPECT_EQ(code, 2);
+  RunCommand(tool + " play " + data + " --load " + save + " --label 00_01 </dev/null >/dev/null 2>&1", &code);
+  EXPECT_EQ(code, 2);
+  RunCommand(tool + " play " + data + " --save-at 0 " + save + " </dev/null >/dev/null 2>&1", &code);
+  EXPECT_EQ(code, 2);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ScenarioTranscript, TheRunnerStopsWithoutAChoiceAndRefusesBadInput) {

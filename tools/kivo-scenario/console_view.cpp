@@ -85,6 +85,8 @@ std::int32_t ConsoleView::ShowPage() {
     return 1;
   }
   PrintPage(scenario_ ? scenario_->GetPageNode() : nullptr);
+  if (++pages_ == saveAt_ && scenario_ && FAILED(scenario_->SaveFile(savePath_.c_str(), "kivo-scenario")))
+    saveFailed_ = true;
   return 1;
 }
 

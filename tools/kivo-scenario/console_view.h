@@ -42,6 +42,14 @@ class ConsoleView final : public KivoRefObject<IKScenarioView> {
   HRESULT OpenHistory(IKCDBNode*, std::int32_t) override { return S_OK; }
   HRESULT OnConfigApplied() override { return S_OK; }
 
+  // After the n-th page (the redraw not counted) the state is saved to path; false after a save
+  // that failed.
+  void SaveAfterPage(std::int32_t n, const std::string& path) {
+    saveAt_ = n;
+    savePath_ = path;
+  }
+  bool SaveFailed() const { return saveFailed_; }
+
   // Why the view stopped the run, if it did.
   Stop Stopped() const { return stop_; }
   const std::string& BadChoice() const { return badChoice_; }
@@ -53,6 +61,10 @@ class ConsoleView final : public KivoRefObject<IKScenarioView> {
   std::deque<std::int32_t> choices_;
   ref_ptr<IKScenario> scenario_;
   bool redrawPending_ = false;
+  std::int32_t pages_ = 0;
+  std::int32_t saveAt_ = 0;
+  std::string savePath_;
+  bool saveFailed_ = false;
   Stop stop_ = Stop::kNone;
   std::string badChoice_;
 };

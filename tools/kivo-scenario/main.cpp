@@ -2,16 +2,20 @@
 // tests) through a console view, and prints one line per item: pages, unknown commands, menus and
 // choices, script errors, and the exit code.
 //   kivo-scenario play DATA [--label 00_01] [--choose 1,2,...] [--app-name NAME] [--save-dir DIR]
+//                           [--save-at N FILE] [--load FILE]
 // DATA holds the data folders (scenario/, pic/, se/, voice/, music/). Nothing is written unless
-// --save-dir names a folder for the automatic saves and the global data.
+// --save-dir names a folder for the automatic saves and the global data, or --save-at a save file.
 // Exit status: 0 played to its end, 2 a wrong command line or project, 3 the choices ran out.
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "adv/scenario/kivo_scenario.h"
 #include "engine/data/cdb_node.h"
+#include "engine/data/file_stream.h"
 #include "engine/engine_classes.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/app/app.h"
@@ -26,21 +30,27 @@ namespace {
 const tool_cli::Usage kUsage{
     "kivo-scenario",
     "usage: kivo-scenario play DATA [--label LABEL] [--choose ID,ID,...] [--app-name NAME] [--save-dir DIR]\n"
+    "                          [--save-at N FILE] [--load FILE]\n"
     "  plays the project in DATA from LABEL (default 00_01) and prints its transcript; menus take the\n"
     "  --choose ids in order, then one id a line from standard input.\n"
     "  --app-name NAME  the game's name in the system database (default kivo-scenario)\n"
     "  --save-dir DIR   an existing folder for the automatic saves and the global data; without it\n"
     "                   nothing is written\n"
+    "  --save-at N FILE saves the state to FILE after the N-th page and plays on\n"
+    "  --load FILE      restores the state saved in FILE and plays on from there (not with --label)\n"
     "  exit status: 0 played, 2 wrong command line or project, 3 no choice left\n"};
 
 constexpr int kNoChoiceLeft = 3;
 
 struct PlayOptions {
   std::string data;
-  std::string label = "00_01";
+  std::string label;  // empty: "00_01"
   std::string choose;
   std::string appName = "kivo-scenario";
   std::string saveDir;
+  std::int32_t saveAt = 0;
+  std::string saveFile;
+  std::string load;
 };
 
 int Fail(const std::string& what) {
@@ -85,14 +95,25 @@ class ScenarioApp final : public KivoApp {
     s->SetErrorLog(out.ErrorLog(), false);
     ref_ptr<IKCDBNode> system = MakeSystemDB(options_);
     if (FAILED(s->Initialize(system.GetPointer(), true))) return Fail("the project in " + options_.data + " does not load");
-    const std::string label = plat::Utf8ToCp932(options_.label);
-    if (!s->FindLabel(label)) return Fail("no label " + options_.label + " in " + options_.data);
-    s->Reset(label.c_str());
+    if (!options_.load.empty()) {
+      ref_ptr<KivoFileStream> file(new KivoFileStream());
+      if (!file->Open(plat::Utf8ToCp932(options_.load).c_str(), "rb") || FAILED(s->RestoreState(file.Get())))
+        return Fail("the save " + options_.load + " does not load");
+    } else {
+      const std::string wanted = options_.label.empty() ? "00_01" : options_.label;
+      const std::string label = plat::Utf8ToCp932(wanted);
+      if (!s->FindLabel(label)) return Fail("no label " + wanted + " in " + options_.data);
+      s->Reset(label.c_str());
+    }
     ref_ptr<ConsoleView> view(new ConsoleView(&out, choices_));
+    if (options_.saveAt > 0) view->SaveAfterPage(options_.saveAt, plat::Utf8ToCp932(options_.saveFile));
     s->Play(view.Get());
     out.FlushErrors();
     int status = 0;
-    if (view->Stopped() == ConsoleView::Stop::kNoChoice) {
+    if (view->SaveFailed()) {
+      std::fprintf(stderr, "kivo-scenario: the save %s could not be written\n", options_.saveFile.c_str());
+      status = 1;
+    } else if (view->Stopped() == ConsoleView::Stop::kNoChoice) {
       out.Line("stop no-choice");
       status = kNoChoiceLeft;
     } else if (view->Stopped() == ConsoleView::Stop::kBadChoice) {
@@ -131,16 +152,32 @@ int main(int argc, char** argv) {
   if (argc < 3 || std::string(argv[1]) != "play") return tool_cli::WrongCommandLine(kUsage);
   PlayOptions options;
   options.data = argv[2];
+  // --save-at takes two values; the other options one each.
+  std::vector<char*> rest(argv, argv + argc);
+  for (std::size_t i = 3; i < rest.size(); ++i) {
+    if (std::string(rest[i]) != "--save-at") continue;
+    if (i + 2 >= rest.size()) return tool_cli::WrongCommandLine(kUsage, "--save-at needs N and FILE");
+    char* end = nullptr;
+    const long n = std::strtol(rest[i + 1], &end, 10);
+    if (end == rest[i + 1] || *end || n < 1 || n > 1000000)
+      return tool_cli::WrongCommandLine(kUsage, "--save-at N is a page number from 1");
+    options.saveAt = static_cast<std::int32_t>(n);
+    options.saveFile = rest[i + 2];
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+    break;
+  }
   std::string what;
-  if (!tool_cli::ReadOptions(argc, argv, 3,
+  if (!tool_cli::ReadOptions(static_cast<int>(rest.size()), rest.data(), 3,
                              {{"--label", &options.label},
                               {"--choose", &options.choose},
                               {"--app-name", &options.appName},
-                              {"--save-dir", &options.saveDir}},
+                              {"--save-dir", &options.saveDir},
+                              {"--load", &options.load}},
                              &what))
     return tool_cli::WrongCommandLine(kUsage, what.c_str());
   std::deque<std::int32_t> choices;
   if (!ParseChoices(options.choose, &choices)) return Fail("--choose takes numbers separated by commas");
+  if (!options.load.empty() && !options.label.empty()) return Fail("--load and --label do not go together");
   std::error_code ec;
   if (!std::filesystem::is_directory(options.data, ec)) return Fail("no data folder " + options.data);
   if (!options.saveDir.empty() && !std::filesystem::is_directory(options.saveDir, ec))
