@@ -229,13 +229,17 @@ void SelectWindow::UpdateFocusFrame() {
     focusFrame_->SetMatrix(nullptr);
   } else {
     const std::int32_t* size = focusFrame_->GetSize();
-    const std::int32_t fw = size ? size[0] : 0;
-    // No frame picture: nothing to pulse (and no width to divide by).
-    const double s = fw > 0 ? (std::sin(time * 0.00314159) + 1.0) * (10.0 / fw) + 1.0 : 1.0;
+    const double s = SelectPulseScale(time, size ? size[0] : 0);
     KivoSpriteMatrix matrix;
     matrix.SetScale(static_cast<float>(s), static_cast<float>(s));
     matrix.Compose(focusFrame_.Get());
   }
+}
+
+double SelectPulseScale(std::int32_t timeMs, std::int32_t width) {
+  // No frame picture: nothing to pulse (and no width to divide by).
+  if (width <= 0) return 1.0;
+  return (std::sin(timeMs * 0.00314159) + 1.0) * (10.0 / width) + 1.0;
 }
 
 std::int32_t RunSelectWindow(SelectWindow* window, std::int32_t priority) {

@@ -85,6 +85,11 @@ class SelectWindow final : public CommonWindow {
   GUID rubySet_;
 };
 
+// The focus frame's scale at the frame timer's time for a frame of that width:
+// (sin(t x 0.00314159) + 1) x (10 / width) + 1, a period of about 2000 ms and up to 20 pixels
+// wider; 1 for a frame without width.
+double SelectPulseScale(std::int32_t timeMs, std::int32_t width);
+
 // The usual use: the window (items added, moved) in the root job at the priority, opened, then
 // frames until an item is chosen or the player cancels, closed. The chosen id, or -1 when
 // cancelled (or without a root job). The quit exception passes through, the window leaving the

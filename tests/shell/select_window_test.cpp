@@ -1,7 +1,7 @@
 // The select window: size, effects, initial focus, blink and pulse, the result and cancelling.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <string>
 
 #include "engine/graphics/text/text_sprite.h"
@@ -115,15 +115,19 @@ TEST_F(SelectWindowTest, InitialItemGetsTheFocusOnTheSecondIdleFrame) {
 }
 
 TEST_F(SelectWindowTest, ChosenFrameBlinksFromHiddenAndThePulseFollowsTheTimer) {
-  // The pulse: (sin(t x 0.00314159) + 1) x (10 / w) + 1 is 1.2 at w 100 and t 500.
-  EXPECT_NEAR((std::sin(500 * 0.00314159) + 1) * (10.0 / 100) + 1, 1.2, 1e-6);
+  const struct {
+    std::int32_t t, w;
+    double scale;
+  } pulses[] = {{500, 100, 1.2}, {0, 100, 1.1}, {1500, 100, 1.0}, {500, 50, 1.4}, {500, 0, 1.0}};
+  for (const auto& p : pulses) EXPECT_NEAR(SelectPulseScale(p.t, p.w), p.scale, 1e-4) << p.t << " " << p.w;
 
   ref_ptr<SelectWindow> w = Attached({"a", "b"});
   w->ItemButton(0)->SetFocus();
   Frame();
   Frame();
   ASSERT_NE(w->FocusFrame(), nullptr);
-  EXPECT_TRUE(w->FocusFrame()->GetMatrix() != nullptr) << "pulsing while nothing is chosen";
+  ASSERT_TRUE(w->FocusFrame()->GetMatrix() != nullptr) << "pulsing while nothing is chosen";
+  EXPECT_NEAR(w->FocusFrame()->GetMatrix()[0], SelectPulseScale(w->FrameTime(), w->FocusFrame()->GetSize()[0]), 1e-4);
   EXPECT_FALSE(w->IsFrameTimerStarted());
   w->ItemButton(1)->Click();
   Frame();

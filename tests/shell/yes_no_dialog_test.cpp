@@ -1,6 +1,7 @@
 // The yes/no dialog: its size and button rules, the timed effects, and ConfirmYesNo's answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ TEST_F(YesNoDialogTest, SizeIsNeverNarrowerThanThePictureButMayBeLower) {
   std::int32_t qw, qh;
   QuestionSize("はい", &qw, &qh);
   EXPECT_LT(qh, 50) << "the short question is lower than the text area: the dialog is lower than the picture";
-  EXPECT_EQ(qw < 160, true);
+  EXPECT_LT(qw, 160) << "and narrower: the dialog keeps the picture's width";
 }
 
 TEST_F(YesNoDialogTest, OpenAndCloseValues) {
