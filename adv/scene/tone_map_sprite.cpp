@@ -24,6 +24,7 @@ HRESULT ToneMapSprite::SetToneTable(IKBg* picture) {
       table_[static_cast<std::size_t>(i)] = pixels[y * pitch + x] & 0x00FFFFFFu;
     }
   }
+  for (std::uint32_t sum = 0; sum < bySum_.size(); ++sum) bySum_[sum] = table_[sum / 3];
   tableChanged_ = true;
   return S_OK;
 }
@@ -60,8 +61,7 @@ HRESULT ToneMapSprite::Draw(IKBg* image, const SpriteDrawState* state, const Kiv
     std::uint32_t* row = pixels + static_cast<std::int64_t>(y) * pitch;
     for (std::int32_t x = r.x0; x < r.x1; ++x) {
       const std::uint32_t p = row[x];
-      const std::uint32_t grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
-      row[x] = table_[grey];
+      row[x] = bySum_[((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)];
     }
   }
   return S_OK;

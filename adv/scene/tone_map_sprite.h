@@ -27,5 +27,7 @@ class ToneMapSprite : public KivoSprite {
 
  private:
   std::array<std::uint32_t, 256> table_{};
+  // The table by R + G + B, so that the remap needs no division per pixel.
+  std::array<std::uint32_t, 766> bySum_{};
   bool tableChanged_ = false;
 };
