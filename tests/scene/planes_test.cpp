@@ -8,6 +8,8 @@
 #include "adv/scene/tone_map_sprite.h"
 #include "engine/graphics/stand/stx_sprite.h"
 #include "game/shell/frame_helpers.h"
+#include "tests/graphics/stand/stx_fixture.h"
+#include "tests/support/test_files.h"
 #include "tests/scene/scene_fixture.h"
 
 using namespace scene_fixture;
@@ -154,4 +156,29 @@ TEST_F(AdvScenePlanes, LayersCanBeAddedReplacedAndRemoved) {
   EXPECT_EQ(scene_->FindLayer("fx"), nullptr);
   EXPECT_EQ(scene_->GetLayerCount(), 6);
   first->Detach();
+}
+
+TEST_F(AdvScenePlanes, AStandFromItsCharacterFileIsShownInItsLayerAtTheOrigin) {
+  // Character files are archives: the secure module reads them, as in the program.
+  ASSERT_EQ(GetInterfaceMng()->LoadModule(KIVO_MODULE_DIR "/secure.dll"), S_OK);
+  const std::string dir = data_.str() + "/pic/st";
+  ASSERT_FALSE(stx_fixture::WriteFixtureDescription(dir, KIVO_LYR_TOOL).empty());
+  int code = -1;
+  const std::string out = RunCommand("cd '" + dir + "' && '" KIVO_STX_TOOL "' make chara.txt chara.stx 2>&1", &code);
+  ASSERT_EQ(code, 0) << out;
+  table_->GetOrCreateString("stand/jorin/stx")->Set("st/chara.stx");
+  table_->GetOrCreateString("stand/jorin/default_cloth")->Set(stx_fixture::kUniform.name);
+
+  EXPECT_EQ(scene_->ApplyPlanes(Page({.bg = 1, .stands = {"0:jorin:default:1"}}).Get()), 0x7);
+  Frame();
+  auto* stand = dynamic_cast<KivoStxSprite*>(scene_->FindLayer("st0")->Current());
+  ASSERT_NE(stand, nullptr);
+  const float* at = stand->GetPosition();
+  EXPECT_EQ(at[0], 0.0f);
+  EXPECT_EQ(at[1], 0.0f);
+  // Layer rectangles are screen coordinates: the smile's eyes sit at their own rectangle.
+  const KivoRect face = stx_fixture::kFaceRect;
+  EXPECT_EQ(ScreenPixel(face.x0 + 5, face.y0 + 2), stx_fixture::kSmile.colour & 0xFFFFFF);
+  EXPECT_EQ(ScreenPixel(10, 10), kBg1 & 0xFFFFFF);
+  ExpectFrame("adv/planes/stand_slot0");
 }
