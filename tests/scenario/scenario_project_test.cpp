@@ -95,7 +95,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   EXPECT_EQ(LongOf(t, "/variable/local/flag_a"), 0);
   EXPECT_EQ(LongOf(t, "/variable/global/seen_all"), 0);
   EXPECT_EQ(StringOf(t, "define/HERO"), "ジョリン");
-  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro");
+  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|planes");
   EXPECT_EQ(ArrayOf(t, "project/macrofiles"), "macro");
 
   // Declared variables, the defaults and the enables.
@@ -116,6 +116,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
       {"00_01.right", {kLabelSub, 12}},        {"00_01.back", {kLabelSub, 14}},
       {"00_01.straight", {kLabelSub, 16}},     {"sub1", {kLabelSubroutine, 19}},
       {"__label_1__", {kLabelTop, 0}},         {"m_greet", {kLabelSubroutine, 1}},
+      {"__label_2__", {kLabelTop, 0}},         {"planes", {kLabelTop, 1}},
   };
   EXPECT_EQ(labels.size(), expected.size());
   for (const auto& [name, kindLine] : expected) {
@@ -125,7 +126,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
     EXPECT_EQ(it->second.line, kindLine.second) << name;
   }
   EXPECT_EQ(labels.at("m_greet").fileIndex, 1);
-  ASSERT_EQ(s_->Files().size(), 2u);
+  ASSERT_EQ(s_->Files().size(), 3u);
   EXPECT_EQ(s_->Files().at(0)->name, "main");
   EXPECT_EQ(s_->Files().at(0)->columns[kColMusic], 8);
   EXPECT_EQ(s_->Files().at(0)->columns[kColVoice], -1);
