@@ -115,9 +115,9 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   const std::map<std::string, std::pair<std::int32_t, std::int32_t>> expected = {
       // full name -> (kind, line)
       {"__label_0__", {kLabelTop, 0}},       {"00_01", {kLabelTop, 1}},
-      {"00_01.after_macro", {kLabelSub, 8}}, {"00_01.left", {kLabelSub, 14}},
-      {"00_01.right", {kLabelSub, 18}},      {"00_01.back", {kLabelSub, 21}},
-      {"00_01.straight", {kLabelSub, 24}},   {"sub1", {kLabelSubroutine, 33}},
+      {"00_01.after_macro", {kLabelSub, 8}}, {"00_01.left", {kLabelSub, 15}},
+      {"00_01.right", {kLabelSub, 19}},      {"00_01.back", {kLabelSub, 22}},
+      {"00_01.straight", {kLabelSub, 25}},   {"sub1", {kLabelSubroutine, 34}},
       {"__label_1__", {kLabelTop, 0}},       {"m_greet", {kLabelSubroutine, 1}},
       {"m_flash", {kLabelSubroutine, 4}},    {"__label_2__", {kLabelTop, 0}},
       {"1_01", {kLabelTop, 1}},              {"5_01.town_end", {kLabelSub, 61}},
