@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adv/scenario/command_line.h"
+#include "adv/scenario/script_commands.h"
 #include "tests/scenario/sample_project.h"
 #include "tests/scenario/scenario_fixture.h"
 
@@ -155,9 +156,9 @@ TEST_F(SampleScenario, EveryPageNamesWhatTheTablesAndTheDataHold) {
 
   // What the game reads of the story: its ends, its own commands, its speakers and page forms.
   EXPECT_EQ(found.exits, (std::set<std::string>{"", "taiken", "ravela", "lumiko", "fenne", "bodan", "ezri", "gisa"}));
+  for (const ScriptCommand& command : ScriptCommandTable()) EXPECT_EQ(found.commands.count(command.word), 1u) << command.word;
   for (const char* word : {"$f3_logic_main", "$otherview_begin", "$otherview_end", "$role_show", "$role_hide",
-                           "$role_change", "$menu_begin", "$menu_disable", "$jump_begin", "$macro", "$gosub", "$go",
-                           "$event_return", "$stand", "$stand_reset", "$request_proc"})
+                           "$role_change", "$menu_disable"})
     EXPECT_EQ(found.commands.count(word), 1u) << word;
   for (const char* name : {"ジョリン", "ラヴェラ", "ルミコ", "フェンネ", "ボダン", "エズリ", "ギサ", "コッブ", "リセナ",
                            "女生徒Ａ", "女生徒Ｂ", "女生徒Ｃ", "トワラ", "ノエリ", "ヴェスト先生"})

@@ -121,7 +121,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
       {"__label_1__", {kLabelTop, 0}},       {"m_greet", {kLabelSubroutine, 1}},
       {"m_flash", {kLabelSubroutine, 4}},    {"__label_2__", {kLabelTop, 0}},
       {"1_01", {kLabelTop, 1}},              {"5_01.town_end", {kLabelSub, 61}},
-      {"digest", {kLabelTop, 134}},          {"__label_3__", {kLabelTop, 0}},
+      {"digest", {kLabelTop, 135}},          {"__label_3__", {kLabelTop, 0}},
       {"m_gisa", {kLabelTop, 38}},
   };
   for (const auto& [name, kindLine] : expected) {
