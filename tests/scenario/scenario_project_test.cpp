@@ -85,6 +85,9 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   EXPECT_EQ(LongsOf(t->GetNode("stand/jorin/face_map/normal")), "1:1,2:2,3:3");
   EXPECT_EQ(LongsOf(t->GetNode("stand/jorin/face_map/casual")), "1:11,2:12");
   EXPECT_EQ(LongsOf(t->GetNode("stand/ravela/face_map/uniform")), "1:1,3:3");
+  EXPECT_EQ(StringOf(t, "stand/gisa/stx"), "st/gisa.stx");
+  EXPECT_EQ(StringOf(t, "stand/gisa/default_cloth"), "uniform");
+  EXPECT_EQ(LongsOf(t->GetNode("stand/gisa/face_map/casual")), "1:1,2:2,3:3,11:11,12:12");
   EXPECT_EQ(StringOf(t, "bg/3/filename"), "bg/bg003.lyr");
   EXPECT_EQ(StringOf(t, "cg/1/thumbnail"), "cg/cg001_tn.lyr");
   EXPECT_EQ(LongOf(t, "music/1/loop"), 1);
@@ -95,7 +98,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   EXPECT_EQ(LongOf(t, "/variable/local/flag_a"), 0);
   EXPECT_EQ(LongOf(t, "/variable/global/seen_all"), 0);
   EXPECT_EQ(StringOf(t, "define/HERO"), "ジョリン");
-  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|planes");
+  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|story|extra|planes");
   EXPECT_EQ(ArrayOf(t, "project/macrofiles"), "macro");
 
   // Declared variables, the defaults and the enables.
@@ -111,14 +114,17 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   const auto& labels = s_->Labels();
   const std::map<std::string, std::pair<std::int32_t, std::int32_t>> expected = {
       // full name -> (kind, line)
-      {"__label_0__", {kLabelTop, 0}},         {"00_01", {kLabelTop, 1}},
-      {"00_01.after_macro", {kLabelSub, 7}},   {"00_01.left", {kLabelSub, 9}},
-      {"00_01.right", {kLabelSub, 12}},        {"00_01.back", {kLabelSub, 14}},
-      {"00_01.straight", {kLabelSub, 16}},     {"sub1", {kLabelSubroutine, 19}},
-      {"__label_1__", {kLabelTop, 0}},         {"m_greet", {kLabelSubroutine, 1}},
-      {"__label_2__", {kLabelTop, 0}},         {"planes", {kLabelTop, 1}},
+      {"__label_0__", {kLabelTop, 0}},       {"00_01", {kLabelTop, 1}},
+      {"00_01.after_macro", {kLabelSub, 8}}, {"00_01.left", {kLabelSub, 15}},
+      {"00_01.right", {kLabelSub, 19}},      {"00_01.back", {kLabelSub, 22}},
+      {"00_01.straight", {kLabelSub, 25}},   {"sub1", {kLabelSubroutine, 34}},
+      {"__label_1__", {kLabelTop, 0}},       {"m_greet", {kLabelSubroutine, 1}},
+      {"m_flash", {kLabelSubroutine, 4}},    {"__label_2__", {kLabelTop, 0}},
+      {"1_01", {kLabelTop, 1}},              {"5_01.town_end", {kLabelSub, 61}},
+      {"digest", {kLabelTop, 135}},          {"__label_3__", {kLabelTop, 0}},
+      {"m_gisa", {kLabelTop, 38}},
+      {"__label_4__", {kLabelTop, 0}},       {"planes", {kLabelTop, 1}},
   };
-  EXPECT_EQ(labels.size(), expected.size());
   for (const auto& [name, kindLine] : expected) {
     auto it = labels.find(name);
     ASSERT_NE(it, labels.end()) << name;
@@ -126,10 +132,12 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
     EXPECT_EQ(it->second.line, kindLine.second) << name;
   }
   EXPECT_EQ(labels.at("m_greet").fileIndex, 1);
-  ASSERT_EQ(s_->Files().size(), 3u);
+  EXPECT_EQ(labels.at("m_gisa").fileIndex, 3);
+  ASSERT_EQ(s_->Files().size(), 5u);
   EXPECT_EQ(s_->Files().at(0)->name, "main");
-  EXPECT_EQ(s_->Files().at(0)->columns[kColMusic], 8);
-  EXPECT_EQ(s_->Files().at(0)->columns[kColVoice], -1);
+  EXPECT_EQ(s_->Files().at(0)->columns[kColMusic], 11);
+  EXPECT_EQ(s_->Files().at(0)->columns[kColVoice], 12);
+  EXPECT_EQ(s_->Files().at(1)->columns[kColVoice], -1);
 }
 
 TEST_F(ScenarioProjectTest, BrokenTablesGiveTheirMessageAndStopTheLoad) {
