@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/text_codec.h"
 #include "tests/scenario/run_fixture.h"
@@ -238,7 +239,8 @@ TEST(ScenarioTranscript, TheRunnerPlaysTheSampleToEachEnding) {
 }
 
 // A save after the third page, loaded by a second run, plays the same tail as the run that never
-// stopped: the page saved is shown again after the redraw, then the rest to the same ending.
+// stopped: after the redraw it goes on from the last page whose row is not a continuation row
+// (the snapshot is taken there), which is the third page or one before it.
 TEST(ScenarioTranscript, ARunLoadedFromASaveMidwayPlaysTheSameTail) {
   const std::string tool = KIVO_SCENARIO_TOOL;
   const std::string data = KIVO_SAMPLE_DATA_DIR;
@@ -253,16 +255,19 @@ TEST(ScenarioTranscript, ARunLoadedFromASaveMidwayPlaysTheSameTail) {
   EXPECT_EQ(first, whole);  // saving changes nothing of the run
   ASSERT_TRUE(std::filesystem::exists(save));
 
-  // The third page of the whole run and everything after it.
-  std::size_t at = 0;
-  for (int page = 0; page < 3; ++page) {
-    at = whole.find("\npage ", at);
-    ASSERT_NE(at, std::string::npos) << whole;
-    ++at;
-  }
+  // Where the second and the fourth page of the whole run begin.
+  std::vector<std::size_t> pages;
+  for (std::size_t at = whole.find("\npage "); at != std::string::npos; at = whole.find("\npage ", at + 1))
+    pages.push_back(at + 1);
+  ASSERT_GE(pages.size(), 4u) << whole;
   const std::string loaded = RunCommand(tool + " play " + data + " --load " + save + " --choose 1 </dev/null", &code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(loaded, "redraw\n" + whole.substr(at));
+  ASSERT_EQ(loaded.compare(0, 7, "redraw\n"), 0) << loaded;
+  const std::string tail = loaded.substr(7);
+  ASSERT_LE(tail.size(), whole.size() - pages[1]) << loaded;  // not from before the second page
+  EXPECT_GT(tail.size(), whole.size() - pages[3]) << loaded;  // the third page is shown again
+  EXPECT_EQ(whole.substr(whole.size() - tail.size()), tail);
+  EXPECT_EQ(tail.compare(0, 5, "page "), 0) << tail;
 
   // A damaged save is refused with one line and status 2; --load does not take --label.
   { std::ofstream(dir / "bad.sav") << "not a save"; }
