@@ -216,6 +216,9 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // the test data and asks a running block to stop. 0.
   long OnTestData(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KivoWindowCallbackInfo& info);
   bool HasTestData() const { return !testData_.empty(); }
+  // The rows of a run-rows block from at (just after its "begin" line) up to a line "end" in any
+  // letter case; every run of line ends becomes one CR LF. False when the data ends first.
+  static bool CopyTestRows(const std::string& data, std::size_t at, std::string* rows);
 
   // --- Variables, definitions, read marks, continual effects ---
   // New local template and database with the system locals and the project's declared locals.

@@ -34,9 +34,9 @@ bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// The rows of a run-rows block from at (just after "begin\r\n") up to a line "end\r\n" in any
-// case; every run of line ends becomes one CR LF. False when the data ends first.
-bool CopyRows(const std::string& data, std::size_t at, std::string* rows) {
+}  // namespace
+
+bool KivoScenario::CopyTestRows(const std::string& data, std::size_t at, std::string* rows) {
   bool lineStart = true;
   while (at < data.size()) {
     if (lineStart && sjis::EqualsNoCase(std::string_view(data).substr(at, 5), "end\r\n")) return true;
@@ -53,6 +53,8 @@ bool CopyRows(const std::string& data, std::size_t at, std::string* rows) {
   }
   return false;
 }
+
+namespace {
 
 // The window's topmost state for the length of a block.
 class TopMostScope {
@@ -218,7 +220,7 @@ bool KivoScenario::RunTestBlock(IKScenarioView* view, const std::string& data) {
     std::string rows;
     if (!StartsWith(data, at, "begin\r\n")) {
       ReportError("%s", "コマンドエラー(0)");
-    } else if (!CopyRows(data, at + std::strlen("begin\r\n"), &rows)) {
+    } else if (!CopyTestRows(data, at + std::strlen("begin\r\n"), &rows)) {
       ReportError("%s", "コマンドエラー(1)");
     } else {
       RunTestRows(view, rows);
