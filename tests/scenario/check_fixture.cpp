@@ -1,6 +1,7 @@
 #include "tests/scenario/check_fixture.h"
 
 #include <filesystem>
+#include <deque>
 #include <fstream>
 
 #include "engine/data/cdb_node.h"
@@ -15,18 +16,28 @@ class FrameActions final : public KivoJob {
  public:
   HRESULT Update() override {
     ++frame_;
-    for (auto& [at, action] : actions_)
-      if (at == frame_ && action) {
-        auto run = std::move(action);
-        run();
-      }
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+      Action& a = actions_[i];
+      if (!a.run || (a.at != 0 && a.at != frame_) || (a.when && !a.when())) continue;
+      auto run = std::move(a.run);
+      a.run = nullptr;
+      run();
+    }
     return S_OK;
   }
-  void Add(int inFrames, std::function<void()> action) { actions_.emplace_back(frame_ + inFrames, std::move(action)); }
+  void Add(int inFrames, std::function<void()> action) { actions_.push_back({frame_ + inFrames, nullptr, std::move(action)}); }
+  void AddWhen(std::function<bool()> when, std::function<void()> action) {
+    actions_.push_back({0, std::move(when), std::move(action)});
+  }
 
  private:
+  struct Action {
+    int at;
+    std::function<bool()> when;
+    std::function<void()> run;
+  };
   int frame_ = 0;
-  std::vector<std::pair<int, std::function<void()>>> actions_;
+  std::deque<Action> actions_;
 };
 
 FrameActions* g_actions = nullptr;
@@ -81,3 +92,7 @@ void CheckTest::Touch(const std::string& path, const std::string& bytes) {
 }
 
 void CheckTest::AtFrame(int frames, std::function<void()> action) { g_actions->Add(frames, std::move(action)); }
+
+void CheckTest::When(std::function<bool()> ready, std::function<void()> action) {
+  g_actions->AddWhen(std::move(ready), std::move(action));
+}

@@ -23,6 +23,8 @@ class CheckTest : public GameTest {
   void Touch(const std::string& path, const std::string& bytes = "x");
   // Runs action once the root job has run frames more frames from now (inside waits too).
   void AtFrame(int frames, std::function<void()> action);
+  // Runs action at the first frame at which ready() holds.
+  void When(std::function<bool()> ready, std::function<void()> action);
 
   std::string dir_;
   ref_ptr<IKScenario> scenario_;

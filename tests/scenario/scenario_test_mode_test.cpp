@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <thread>
 
 #include "engine/runtime/object/accessors.h"
@@ -27,15 +28,23 @@ class ScenarioTestMode : public CheckTest {
     if (client_.joinable()) client_.join();
     CheckTest::TearDown();
   }
-  // At the frame, sends the block from a client thread (it waits for the game's answer).
+  // At the frame, sends the block from a client thread (it waits for the game's answer, which
+  // comes while the game steps frames: the game never waits for the client).
   void SendAt(int frame, const std::string& block) {
     AtFrame(frame, [this, block] {
-      client_ = std::thread([this, block] { plat::SendTestBlock(socket_, block, &reply_); });
+      client_ = std::thread([this, block] {
+        plat::SendTestBlock(socket_, block, &reply_);
+        answered_ = true;
+      });
     });
   }
   void KeyAt(int frame, int vk) {
     AtFrame(frame, [vk] { plat::InjectKey(vk, true); });
     AtFrame(frame + 2, [vk] { plat::InjectKey(vk, false); });
+  }
+  // Escape once the client has its answer and the block has had frames to run.
+  void EscapeWhenAnswered() {
+    When([this] { return answered_.load(); }, [this] { KeyAt(20, 27); });
   }
   void JoinClient() {
     if (client_.joinable()) client_.join();
@@ -44,6 +53,7 @@ class ScenarioTestMode : public CheckTest {
   std::string socket_;
   std::string reply_;
   std::thread client_;
+  std::atomic<bool> answered_{false};
 };
 
 TEST_F(ScenarioTestMode, ExecFromStartsAtTheRowWithTheScannedBackgroundAndMusic) {
@@ -57,8 +67,7 @@ TEST_F(ScenarioTestMode, ExecFromStartsAtTheRowWithTheScannedBackgroundAndMusic)
   });
   SendAt(10, kBegin + "exec_from,main,6\r\n" + kEnd);
   // The client's answer comes within the frames that follow; Escape then ends the mode.
-  AtFrame(60, [this] { JoinClient(); });
-  KeyAt(80, 27);
+  EscapeWhenAnswered();
   ASSERT_EQ(s_->RunTestMode(view_.Get()), S_OK);
   JoinClient();
   EXPECT_EQ(reply_, "OK");
@@ -74,10 +83,10 @@ TEST_F(ScenarioTestMode, ExecFromStartsAtTheRowWithTheScannedBackgroundAndMusic)
   const std::string page = view_->calls[1].node;
   // Row 5 of the file; the sub-label row above it is passed over, the page row above that holds
   // both, the music through the project's definition.
-  EXPECT_NE(page.find("no = 3"), std::string::npos) << page;
-  EXPECT_NE(page.find("no = 5"), std::string::npos) << page;
-  EXPECT_NE(page.find("volume = 80"), std::string::npos) << page;
-  EXPECT_EQ(page.find("no = 9"), std::string::npos) << page;
+  EXPECT_NE(page.find("- no=3"), std::string::npos) << page;
+  EXPECT_NE(page.find("- no=5"), std::string::npos) << page;
+  EXPECT_NE(page.find("- volume=80"), std::string::npos) << page;
+  EXPECT_EQ(page.find("- no=9"), std::string::npos) << page;
   // The project is whole again: both its labels are there.
   EXPECT_NE(s_->FindLabel("start"), nullptr);
   EXPECT_NE(s_->FindLabel("start.sub"), nullptr);
@@ -87,8 +96,7 @@ TEST_F(ScenarioTestMode, ExecFromStartsAtTheRowWithTheScannedBackgroundAndMusic)
 TEST_F(ScenarioTestMode, ExecFromAnUnloadedFileStillBeginsShowsAndEnds) {
   UseProject("testmode");
   SendAt(10, kBegin + "exec_from,nofile,3\r\n" + kEnd);
-  AtFrame(60, [this] { JoinClient(); });
-  KeyAt(80, 27);
+  EscapeWhenAnswered();
   ASSERT_EQ(s_->RunTestMode(view_.Get()), S_OK);
   EXPECT_EQ(reply_, "OK");
   EXPECT_EQ(view_->Ops(), std::vector<std::string>({"BeginRun", "ShowPage", "EndRun"}));
@@ -117,12 +125,11 @@ TEST_F(ScenarioTestMode, BlocksThatAreNotFramesAreRefusedAndMalformedCommandsRep
   std::string notAFrame;
   std::thread first;
   AtFrame(5, [&] { first = std::thread([&] { plat::SendTestBlock(socket_, "no frame here", &notAFrame); }); });
-  AtFrame(40, [&] { first.join(); });
   // A framed block with an unknown command goes back to waiting after its message.
-  SendAt(50, kBegin + "exec_what\r\n" + kEnd);
-  AtFrame(90, [this] { JoinClient(); });
-  KeyAt(100, 27);
+  When([&] { return !notAFrame.empty(); }, [&] { SendAt(1, kBegin + "exec_what\r\n" + kEnd); });
+  EscapeWhenAnswered();
   ASSERT_EQ(s_->RunTestMode(view_.Get()), S_OK);
+  first.join();
   EXPECT_EQ(notAFrame, "ERR not-a-frame");
   EXPECT_EQ(reply_, "OK");
   bool reported = false;
@@ -162,8 +169,7 @@ TEST_F(ScenarioTestMode, ExecThisRunsTheRowsAsATemporaryFile) {
   if (s_->Play(view_.Get()) == E_FAIL) GTEST_SKIP() << "needs Play";
   view_->calls.clear();
   SendAt(10, kBegin + "exec_this\r\nbegin\r\n%line%,%seq%,%text%\r\n1,@t,\r\n\r\n\r\n2,,一行目\r\nEND\r\n" + kEnd);
-  AtFrame(60, [this] { JoinClient(); });
-  KeyAt(80, 27);
+  EscapeWhenAnswered();
   ASSERT_EQ(s_->RunTestMode(view_.Get()), S_OK);
   EXPECT_EQ(reply_, "OK");
   bool shown = false;
