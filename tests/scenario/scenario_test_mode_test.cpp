@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <atomic>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/test_channel.h"
 #include "platform/window.h"
 #include "tests/scenario/check_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -46,6 +48,17 @@ class ScenarioTestMode : public CheckTest {
   void EscapeWhenAnswered() {
     When([this] { return answered_.load(); }, [this] { KeyAt(20, 27); });
   }
+  // The same through the client tool, as an author runs it; its status and output are kept.
+  void SendWithToolAt(int frame, const std::string& block) {
+    const std::string file = dir_ + "/block.txt";
+    std::ofstream(file, std::ios::binary) << block;
+    AtFrame(frame, [this, file] {
+      client_ = std::thread([this, file] {
+        reply_ = RunCommand("'" KIVO_SEND_TEST_TOOL "' --socket '" + socket_ + "' '" + file + "' 2>&1", &toolStatus_);
+        answered_ = true;
+      });
+    });
+  }
   void JoinClient() {
     if (client_.joinable()) client_.join();
   }
@@ -54,6 +67,7 @@ class ScenarioTestMode : public CheckTest {
   std::string reply_;
   std::thread client_;
   std::atomic<bool> answered_{false};
+  int toolStatus_ = -1;
 };
 
 TEST_F(ScenarioTestMode, ExecFromStartsAtTheRowWithTheScannedBackgroundAndMusic) {
@@ -65,12 +79,13 @@ TEST_F(ScenarioTestMode, ExecFromStartsAtTheRowWithTheScannedBackgroundAndMusic)
     titleDuring = plat::GetWindowText(GetMainWindow()->GetHWND());
     socketDuring = std::filesystem::exists(socket_);
   });
-  SendAt(10, kBegin + "exec_from,main,6\r\n" + kEnd);
+  SendWithToolAt(10, kBegin + "exec_from,main,6\r\n" + kEnd);
   // The client's answer comes within the frames that follow; Escape then ends the mode.
   EscapeWhenAnswered();
   ASSERT_EQ(s_->RunTestMode(view_.Get()), S_OK);
   JoinClient();
-  EXPECT_EQ(reply_, "OK");
+  EXPECT_EQ(reply_, "OK\n");
+  EXPECT_EQ(toolStatus_, 0);
   EXPECT_EQ(titleDuring, "KivoScenarioTest");
   EXPECT_TRUE(socketDuring);
   EXPECT_EQ(plat::GetWindowText(GetMainWindow()->GetHWND()), title) << "the title is put back";
