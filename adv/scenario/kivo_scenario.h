@@ -18,7 +18,9 @@
 //   scenario_save_group.cpp   automatic saves, pruning and the save listing
 //   scenario_run.cpp       the run loop, nested runs and page building
 //   scenario_menus.cpp     choice menus and jump menus
-//   scenario_pending.cpp   operations still answering E_FAIL or 0
+//   scenario_check.cpp     the script check and its report
+//   scenario_table_archive.cpp  the developer's table archive
+//   scenario_test_mode.cpp the test mode and its per-frame job
 // Members that are not table operations are public for the interpreter's other parts and its
 // tests; the game reaches the object only through IKScenario.
 #include <cstdint>
@@ -38,11 +40,14 @@
 #include "adv/scenario/script_commands.h"
 #include "engine/graphics/text/tag_list.h"
 #include "engine/interfaces/job.h"
+#include "engine/interfaces/window.h"
 #include "engine/runtime/object/ref_count.h"
 #include "engine/runtime/object/ref_ptr.h"
 #include "engine/runtime/services/output.h"
 #include "engine/runtime/services/random.h"
 #include "platform/dir_list.h"
+
+class CheckProgress;
 
 class KivoScenario final : public KivoRefObject<IKScenario> {
  public:
@@ -204,6 +209,19 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // The generator behind "$frand"; seeded 1 with the object, so runs repeat.
   KivoRandom& Random() { return random_; }
 
+  // --- Script check and test mode ---
+  // The check waits for a key at its end; a runner without a person turns that off.
+  void SetCheckWaitsForKey(bool wait) { checkWaitsForKey_ = wait; }
+  // The test channel's socket; empty for the runtime folder's default.
+  void SetTestChannelPath(const std::string& path) { testChannelPath_ = path; }
+  // The main window's callback of the test mode: takes a framed block of a copy-data message as
+  // the test data and asks a running block to stop. 0.
+  long OnTestData(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, KivoWindowCallbackInfo& info);
+  bool HasTestData() const { return !testData_.empty(); }
+  // The rows of a run-rows block from at (just after its "begin" line) up to a line "end" in any
+  // letter case; every run of line ends becomes one CR LF. False when the data ends first.
+  static bool CopyTestRows(const std::string& data, std::size_t at, std::string* rows);
+
   // --- Variables, definitions, read marks, continual effects ---
   // New local template and database with the system locals and the project's declared locals.
   HRESULT DeclareLocalVariables();
@@ -304,6 +322,23 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // Pushes a frame that enters the position's label and stands at its line.
   void PlaceRestoredFrame(const SavedPosition& at);
 
+  // --- Script check ---
+  class CheckStateGuard;
+  // One row of the check at the current frame; answers its kind.
+  std::int32_t CheckRow(IKScenarioView* view, bool* executing, IKStream* log);
+  void CheckRows(IKScenarioView* view, std::string* report, CheckProgress* progress);
+  void CheckFilesExist(std::string* report, CheckProgress* progress);
+  // Writes the report, retrying each second while the file cannot be replaced.
+  void WriteCheckReport(const std::string& report, CheckProgress* progress);
+
+  // --- Test mode ---
+  // Runs one block; false when its frame is malformed (the mode then ends).
+  bool RunTestBlock(IKScenarioView* view, const std::string& data);
+  void RunTestRows(IKScenarioView* view, const std::string& rows);
+  void RunTestFrom(IKScenarioView* view, const std::string& file, std::int32_t row);
+  // The background and music in effect at the current row, from the rows above it, into the page.
+  void ScanBgAndMusic();
+
   // Fields, in the order they are released backwards.
   std::string testData_;
   bool initialized_ = false;
@@ -342,4 +377,6 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   ref_ptr<IKStream> errorLog_;
   bool errorBox_ = true;
   KivoRandom random_{1};
+  bool checkWaitsForKey_ = true;
+  std::string testChannelPath_;
 };
