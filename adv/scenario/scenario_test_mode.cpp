@@ -8,6 +8,7 @@
 
 #include "adv/scenario/check_progress.h"
 #include "adv/scenario/kivo_scenario.h"
+#include "adv/scenario/command_line.h"
 #include "adv/scenario/number_text.h"
 #include "adv/scenario/scenario_test_job.h"
 #include "engine/data/mem_stream.h"

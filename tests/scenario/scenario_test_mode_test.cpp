@@ -114,7 +114,8 @@ TEST_F(ScenarioTestMode, ExecFromAnUnloadedFileStillBeginsShowsAndEnds) {
   EscapeWhenAnswered();
   ASSERT_EQ(s_->RunTestMode(view_.Get()), S_OK);
   EXPECT_EQ(reply_, "OK");
-  EXPECT_EQ(view_->Ops(), std::vector<std::string>({"BeginRun", "ShowPage", "EndRun"}));
+  // The mode's own page, then the outermost run's redraw; the empty stack runs no row.
+  EXPECT_EQ(view_->Ops(), std::vector<std::string>({"BeginRun", "ShowPage", "ShowPage", "EndRun"}));
 }
 
 TEST_F(ScenarioTestMode, TheMiddleButtonStopsABlockOnlyEscapeEndsTheMode) {
@@ -181,7 +182,7 @@ TEST_F(ScenarioTestMode, RunRowsAreCopiedUpToTheEndLineWithLineEndsCollapsed) {
 
 TEST_F(ScenarioTestMode, ExecThisRunsTheRowsAsATemporaryFile) {
   UseProject("testmode");
-  if (s_->Play(view_.Get()) == E_FAIL) GTEST_SKIP() << "needs Play";
+  ASSERT_EQ(s_->Play(view_.Get()), S_OK);
   view_->calls.clear();
   SendAt(10, kBegin + "exec_this\r\nbegin\r\n%line%,%seq%,%text%\r\n1,@t,\r\n\r\n\r\n2,,一行目\r\nEND\r\n" + kEnd);
   EscapeWhenAnswered();
