@@ -6,6 +6,7 @@
 
 #include "adv/scenario/kivo_scenario.h"
 #include "adv/scenario/scenario_system_job.h"
+#include "engine/data/cdb_values.h"
 #include "engine/data/cdb_node.h"
 #include "engine/runtime/app/app.h"
 #include "engine/runtime/app/app_manager.h"
@@ -96,17 +97,6 @@ constexpr NamedValue kHideDelays[] = {{"2sec", 2000, 0}, {"5sec", 5000, 0}, {"10
 constexpr NamedValue kFramePeriods[] = {{"-2", 50, 100}, {"-1", 15, 50}, {"0", 5, 20},
                                         {"1", 5, 10},    {"2", 0, 5},    {"max", 0, 0}};
 
-// The String at path, or null (another type counts as absent).
-const char* StringAt(IKCDBNode* db, const char* path) {
-  IKCDBData* data = db ? db->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_STRING ? static_cast<IKCDBDataString*>(data)->Get() : nullptr;
-}
-
-std::int32_t LongAt(IKCDBNode* db, const char* path) {
-  IKCDBData* data = db ? db->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_LONG ? static_cast<IKCDBDataLong*>(data)->Get() : 0;
-}
-
 template <std::size_t N>
 const NamedValue* Find(const NamedValue (&table)[N], const char* name) {
   if (!name) return nullptr;
@@ -143,7 +133,7 @@ HRESULT KivoScenario::SetDefaultConfig() {
   if (IKCDBNode* app = systemDb ? systemDb->GetNode("app") : nullptr) global->GetOrCreateNode("app")->CopyFrom(app);
   CopyConfig(global, defaults);
 
-  if (LongAt(systemDb, "global_savedata/init") == 0) LoadGlobalData();
+  if (CdbLong(systemDb, "global_savedata/init") == 0) LoadGlobalData();
 
   // Loaded values stay; only the missing ones get the declared start value.
   IKCDBNode* table = GetTableCDB();
@@ -192,10 +182,10 @@ HRESULT KivoScenario::ApplyConfig(bool restore) {
   if (restore && configBackup_.GetPointer()) CopyConfig(global, configBackup_.GetPointer());
   ApplyKeyConfig();
 
-  if (const NamedValue* hide = Find(kHideDelays, StringAt(global, "/config/screen/mouse_hide")))
+  if (const NamedValue* hide = Find(kHideDelays, CdbString(global, "/config/screen/mouse_hide")))
     if (IKMouse* mouse = GetMouse()) mouse->SetHideDelay(hide->a);
 
-  if (const NamedValue* periods = Find(kFramePeriods, StringAt(global, "/config/system/cpu_share")))
+  if (const NamedValue* periods = Find(kFramePeriods, CdbString(global, "/config/system/cpu_share")))
     if (auto* app = dynamic_cast<KivoApp*>(KivoAppManager::GetCurrentApp())) app->SetFramePeriods(periods->a, periods->b);
 
   if (IKDisplay* display = GetDisplay()) {
@@ -203,7 +193,7 @@ HRESULT KivoScenario::ApplyConfig(bool restore) {
     std::uint8_t full = 0;
     display->GetMode(&width, &height, &bits, &full);
     if (bits == 0) bits = 32;
-    const char* screen = StringAt(global, "config/screen/screen");
+    const char* screen = CdbString(global, "config/screen/screen");
     const std::string mode = screen ? screen : "";
     // A window switches to full screen at the chosen depth; a full screen keeps its depth here.
     if (mode == "full16" && !full) display->RequestMode(width, height, 16, 1);
@@ -231,8 +221,8 @@ HRESULT KivoScenario::ApplyKeyConfig() {
     }
   }
   IKCDBNode* global = GetGlobalCDB();
-  if (std::int32_t key = ButtonKey(StringAt(global, "config/key_config/right_button"))) input->AddKeyBinding(key, 2);
-  if (std::int32_t key = ButtonKey(StringAt(global, "config/key_config/middle_button"))) input->AddKeyBinding(key, 4);
+  if (std::int32_t key = ButtonKey(CdbString(global, "config/key_config/right_button"))) input->AddKeyBinding(key, 2);
+  if (std::int32_t key = ButtonKey(CdbString(global, "config/key_config/middle_button"))) input->AddKeyBinding(key, 4);
   return S_OK;
 }
 

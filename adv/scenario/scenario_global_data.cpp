@@ -6,17 +6,13 @@
 #include <string>
 
 #include "adv/scenario/kivo_scenario.h"
+#include "engine/data/cdb_values.h"
 #include "engine/data/cdb_node.h"
 #include "engine/data/seal_stream.h"
 #include "engine/runtime/object/accessors.h"
 #include "platform/files.h"
 
 namespace {
-
-const char* StringAt(IKCDBNode* db, const char* path) {
-  IKCDBData* data = db ? db->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_STRING ? static_cast<IKCDBDataString*>(data)->Get() : nullptr;
-}
 
 // One line in the debug output: no box, the player cannot act on it.
 void Note(const char* what, const char* path) {
@@ -29,7 +25,7 @@ void Note(const char* what, const char* path) {
 }  // namespace
 
 HRESULT KivoScenario::SaveGlobalData() {
-  const char* path = StringAt(GetSystemCDB(), "global_savedata/filename");
+  const char* path = CdbString(GetSystemCDB(), "global_savedata/filename");
   if (!path || !*path) return S_OK;  // this game keeps no global file
   IKCDBNode* global = GetGlobalCDB();
   if (!global) {
@@ -46,7 +42,7 @@ HRESULT KivoScenario::SaveGlobalData() {
 }
 
 HRESULT KivoScenario::LoadGlobalData() {
-  const char* path = StringAt(GetSystemCDB(), "global_savedata/filename");
+  const char* path = CdbString(GetSystemCDB(), "global_savedata/filename");
   if (!path || !*path) return S_OK;
   if (plat::ProbePath(path) == plat::PathKind::Missing) return S_OK;  // first start
   ref_ptr<KivoSealStream> stream(new KivoSealStream());
@@ -56,8 +52,8 @@ HRESULT KivoScenario::LoadGlobalData() {
     stream->Seek(0);
     ok = node->Load(stream.Get()) != 0;
   }
-  const char* own = StringAt(GetSystemCDB(), "app/name");
-  const char* theirs = ok ? StringAt(node.GetPointer(), "app/name") : nullptr;
+  const char* own = CdbString(GetSystemCDB(), "app/name");
+  const char* theirs = ok ? CdbString(node.GetPointer(), "app/name") : nullptr;
   if (!ok) {
     Note("グローバルデータが壊れているので読みません", path);
     return E_FAIL;

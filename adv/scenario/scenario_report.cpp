@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adv/scenario/kivo_scenario.h"
+#include "engine/data/cdb_values.h"
 #include "engine/data/file_stream.h"
 #include "engine/runtime/services/strings.h"
 
@@ -27,10 +28,7 @@ void WriteText(IKStream* stream, const std::string& text) {
   stream->Write(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-std::string StringAt(IKCDBNode* node, const char* path) {
-  IKCDBData* data = node ? node->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_STRING ? static_cast<IKCDBDataString*>(data)->Get() : "";
-}
+std::string StringAt(IKCDBNode* node, const char* path) { return CdbString(node, path, ""); }
 
 }  // namespace
 

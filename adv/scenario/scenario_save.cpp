@@ -8,22 +8,13 @@
 #include "adv/scenario/kivo_scenario.h"
 #include "adv/scenario/number_text.h"
 #include "adv/scenario/save_form.h"
+#include "engine/data/cdb_values.h"
 #include "engine/data/cdb_node.h"
 #include "engine/data/file_stream.h"
 #include "engine/graphics/image/bg_resize.h"
 #include "platform/files.h"
 
 namespace {
-
-const char* StringAt(IKCDBNode* db, const char* path) {
-  IKCDBData* data = db ? db->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_STRING ? static_cast<IKCDBDataString*>(data)->Get() : nullptr;
-}
-
-std::int32_t LongAt(IKCDBNode* db, const char* path) {
-  IKCDBData* data = db ? db->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_LONG ? static_cast<IKCDBDataLong*>(data)->Get() : 0;
-}
 
 // Hands a held object out with its own reference, or null.
 template <class T>
@@ -36,7 +27,7 @@ void HandOut(const ref_ptr<T>& held, T** out) {
 }  // namespace
 
 const char* KivoScenario::AppName() {
-  const char* name = StringAt(GetSystemCDB(), "app/name");
+  const char* name = CdbString(GetSystemCDB(), "app/name");
   return name ? name : "";
 }
 
@@ -81,8 +72,8 @@ ref_ptr<IKBg> KivoScenario::MakeThumbnail() {
   IKBg* image = snapshot_.thumbnail.GetPointer();
   std::int32_t w = 0, h = 0;
   if (!image || FAILED(image->GetSize(&w, &h)) || w <= 0 || h <= 0) return ref_ptr<IKBg>();
-  std::int32_t size[2] = {LongAt(GetSystemCDB(), "savedata/thumbnail_size_cx"),
-                          LongAt(GetSystemCDB(), "savedata/thumbnail_size_cy")};
+  std::int32_t size[2] = {CdbLong(GetSystemCDB(), "savedata/thumbnail_size_cx"),
+                          CdbLong(GetSystemCDB(), "savedata/thumbnail_size_cy")};
   if (size[0] == 0) size[0] = w;
   if (size[1] == 0) size[1] = static_cast<std::int32_t>(static_cast<std::int64_t>(h) * size[0] / w);
   if (size[0] == w && size[1] == h) return snapshot_.thumbnail;
@@ -192,9 +183,9 @@ HRESULT KivoScenario::RestoreState(IKStream* stream) {
   for (std::int32_t k = 0;; ++k) {
     IKCDBNode* saved = tree->GetNode(("sequence/" + std::to_string(k)).c_str());
     if (!saved) break;
-    const char* label = StringAt(saved, "label");
+    const char* label = CdbString(saved, "label");
     SavedPosition at;
-    if (!label || !FindSavedPosition(label, LongAt(saved, "lineno"), &at)) return E_FAIL;
+    if (!label || !FindSavedPosition(label, CdbLong(saved, "lineno"), &at)) return E_FAIL;
     frames.push_back(at);
   }
   IKCDBNode* page = tree->GetNode("page");

@@ -8,6 +8,7 @@
 
 #include "adv/scenario/kivo_scenario.h"
 #include "adv/scenario/number_text.h"
+#include "engine/data/cdb_values.h"
 
 namespace {
 
@@ -164,17 +165,13 @@ std::int32_t RunFmod(KivoScenario& s, const ScriptCall& c) { return Divide(s, c,
 
 // --- Databases ---
 
-IKCDBDataLong* LongAt(IKCDBNode* db, const char* path) {
-  IKCDBData* data = db ? db->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_LONG ? static_cast<IKCDBDataLong*>(data) : nullptr;
-}
 std::int32_t GetFrom(KivoScenario& s, const ScriptCall& c, IKCDBNode* db) {
-  if (IKCDBDataLong* value = LongAt(db, c.Param(1))) s.SetVariable(c.Param(0), value->Get());
+  if (IKCDBDataLong* value = GetLongData(db, c.Param(1))) s.SetVariable(c.Param(0), value->Get());
   return 1;
 }
 // Only a Long that is there changes: nothing is created.
 std::int32_t SetIn(KivoScenario& s, const ScriptCall& c, IKCDBNode* db) {
-  if (IKCDBDataLong* value = LongAt(db, c.Param(0))) value->Set(s.ParseNumberOrVariable(c.Param(1)));
+  if (IKCDBDataLong* value = GetLongData(db, c.Param(0))) value->Set(s.ParseNumberOrVariable(c.Param(1)));
   return 1;
 }
 std::int32_t RunGetLocal(KivoScenario& s, const ScriptCall& c) { return GetFrom(s, c, s.GetLocalCDB()); }

@@ -25,15 +25,7 @@ struct Plane {
 };
 const Plane kPlanes[] = {{"bg", 0}, {"st0", 1}, {"st1", 2}, {"st2", 3}, {"cg", 12}, {"ov", 15}};
 
-std::int32_t LongAt(IKCDBNode* node, const char* path) {
-  IKCDBDataLong* d = GetLongData(node, path);
-  return d ? d->Get() : 0;
-}
-
-std::string StringAt(IKCDBNode* node, const char* path) {
-  IKCDBDataString* d = GetStringData(node, path);
-  return d && d->Get() ? d->Get() : "";
-}
+std::string StringAt(IKCDBNode* node, const char* path) { return CdbString(node, path, ""); }
 
 struct Stand {
   bool present = false;
@@ -55,8 +47,8 @@ struct Planes {
   explicit Planes(IKCDBNode* page) {
     IKCDBNode* plane = page ? page->GetNode("plane") : nullptr;
     if (!plane) return;
-    bg = LongAt(plane, "bg/no");
-    cg = LongAt(plane, "cg/no");
+    bg = CdbLong(plane, "bg/no");
+    cg = CdbLong(plane, "cg/no");
     for (std::int32_t i = 0; i < AdvScene::kStandSlots; ++i) {
       char path[32];
       std::snprintf(path, sizeof path, "stand/%d", i);
@@ -65,7 +57,7 @@ struct Planes {
       stands[i].present = true;
       stands[i].name = StringAt(s, "name");
       stands[i].cloth = StringAt(s, "cloth");
-      stands[i].face = LongAt(s, "face");
+      stands[i].face = CdbLong(s, "face");
     }
     overlay = StringAt(plane, "overlap/name");
   }
@@ -209,7 +201,7 @@ std::int32_t AdvScene::ComputePlaneChanges(IKCDBNode* page, IKCDBNode* previous)
   const Planes before(previous);
   std::int32_t mask = 0;
   if (IAdvTextWindow* frame = frameSprite_.Get()) {
-    const bool hide = LongAt(page, "page_setting/window/hide") != 0;
+    const bool hide = CdbLong(page, "page_setting/window/hide") != 0;
     if (hide == (frame->IsVisible() != 0)) mask |= kPlaneWindow;
   }
   if (!previous || now.cg != before.cg) mask |= kPlaneCg;

@@ -56,16 +56,6 @@ ref_ptr<IKBg> LoadImage(const char* path, std::int32_t mode) {
   return image;
 }
 
-IKCDBDataString* GetStringData(IKCDBNode* node, const char* path) {
-  IKCDBData* data = node && path ? node->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_STRING ? static_cast<IKCDBDataString*>(data) : nullptr;
-}
-
-IKCDBDataLong* GetLongData(IKCDBNode* node, const char* path) {
-  IKCDBData* data = node && path ? node->GetData(path) : nullptr;
-  return data && data->GetType() == KIVO_CDB_LONG ? static_cast<IKCDBDataLong*>(data) : nullptr;
-}
-
 ref_ptr<IKFont> CreateFont() { return KivoCreate<IKFont>(kivo_id::CLSID_KivoFont); }
 
 IKScenario* GetAdvEngine() { return g_advEngine; }

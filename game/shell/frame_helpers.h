@@ -10,6 +10,7 @@
 // quit surfaces here as the application's quit exception.
 #include <cstdint>
 
+#include "engine/data/cdb_values.h"
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/cdb.h"
 #include "engine/interfaces/fader_plugin.h"
@@ -36,10 +37,6 @@ void RunCrossFade(std::int32_t durationMs);
 // picture as 0 x 0 without layer information.
 ref_ptr<IKBg> LoadImage(const char* path, std::int32_t mode);
 
-// The datum at path only when it is a String (resp. a Long); null when absent, of another type,
-// or for a null node. Nothing is created.
-IKCDBDataString* GetStringData(IKCDBNode* node, const char* path);
-IKCDBDataLong* GetLongData(IKCDBNode* node, const char* path);
 
 // A new font object by class id; empty when it cannot be made.
 ref_ptr<IKFont> CreateFont();
