@@ -176,7 +176,7 @@ TEST_F(SelectListTest, MissingFramePicturesFrameNothing) {
 }
 
 TEST_F(SelectListTest, GoldenListWithFocusFrameAndVeil) {
-  // The sample's thumbnails and frames, as the memory screen shows them.
+  // The sample's thumbnail frame, list frames and backgrounds.
   ASSERT_TRUE(UseSampleData()) << "no generated sample data in " << SampleDataDir();
   const KivoSize cell = {140, 110};
   ref_ptr<SelectList> list(new SelectList(&cell, 3));
@@ -184,10 +184,10 @@ TEST_F(SelectListTest, GoldenListWithFocusFrameAndVeil) {
   ASSERT_TRUE(strip);
   std::int32_t w = 0, h = 0;
   strip->GetSize(&w, &h);
-  ASSERT_EQ(w, 5 * 130) << "five thumbnails of 130 x 100";
+  ASSERT_EQ(w, 5 * 130) << "five looks of 130 x 100";
   ASSERT_EQ(h, 100);
   // Each item: the thumbnail's plain look (cell 1) with one of the sample's backgrounds shrunk
-  // into its "%thumb" area (5, 5)-(125, 95), as the memory screen composes them.
+  // into its "%thumb" area (5, 5)-(125, 95).
   std::vector<ref_ptr<IKBg>> thumbs;
   for (int i = 0; i < 7; ++i) {
     thumbs.push_back(NewImage(130, 100, strip->GetAlphaMode()));
