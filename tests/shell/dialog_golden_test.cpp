@@ -1,10 +1,11 @@
-// The three dialogs on screen, over the small test pictures: a message showing "100%" (written
-// "100%%"), the question with "no" focused, and a select window of three items with the focus
-// frame on the second.
+// The three dialogs on screen over the sample game's own pictures and fonts: a message showing
+// "100%" (written "100%%"), the question with "no" focused, and a select window of three items
+// with the focus frame on the second.
 #include <gtest/gtest.h>
 
 #include "game/shell/message_window.h"
 #include "game/shell/select_window.h"
+#include "game/shell/text_styles.h"
 #include "game/shell/yes_no_dialog.h"
 #include "platform/event_injection.h"
 #include "tests/shell/dialog_test.h"
@@ -16,7 +17,9 @@ class DialogGoldenTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     if (HasFatalFailure()) return;
-    WritePictures();
+    // The sample's window, button and select pictures, and its fonts in the text styles.
+    ASSERT_TRUE(UseSampleData()) << "no generated sample data in " << SampleDataDir();
+    SetupTextStyles();
     // The pointer away from every dialog.
     plat::InjectMouseMove(5, 5);
     Frames(2);

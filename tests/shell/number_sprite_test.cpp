@@ -256,35 +256,22 @@ TEST_F(NumberSpriteTest, CellSizeFromTheStripWhenNotGiven) {
   EXPECT_EQ(n->GetCellSize().cy, 14);
 }
 
-// Digits 0-9 drawn 3 x 5 at twice the size, each in a 10 x 14 cell.
-std::vector<std::uint32_t> DigitStrip() {
-  static const char* const kGlyphs[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
-                                          "101101111001001", "111100111001111", "111100111101111", "111001001001001",
-                                          "111101111101111", "111101111001111"};
-  std::vector<std::uint32_t> pixels(100 * 14, 0);
-  for (int d = 0; d < 10; ++d)
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 6; ++x)
-        if (kGlyphs[d][(y / 2) * 3 + x / 2] == '1') pixels[(y + 2) * 100 + d * 10 + 2 + x] = 0xFFF0E0A0u;
-  return pixels;
-}
-
 TEST_F(NumberSpriteTest, GoldenNumberFromADigitStripWithSeparators) {
-  TempDir data;
-  WriteLyr(data.str() + "/pic/parts/save/dig_l.lyr", DigitStrip(), 100, 14, "cells 10 14 10\n");
-  SetDataRoot(data.str());
+  // The sample's large save-screen digits: ten cells of 20 x 28.
+  ASSERT_TRUE(UseSampleData()) << "no generated sample data in " << SampleDataDir();
   ref_ptr<StripDigitFactory> factory(new StripDigitFactory());
   ref_ptr<NumberSprite> n(new NumberSprite(factory.Get(), "pic/parts/save/dig_l.lyr", 0, 0));
-  ref_ptr<IKBg> comma = NewImage(2, 4, 0);
+  ref_ptr<IKBg> comma = NewImage(3, 6, 0);
   comma->Fill(0xFF60C0F0u, nullptr);
-  n->SetSeparator(comma.Get(), -24, 10);  // in the gap left of the fourth digit
-  n->SetSpacing(10, 6);
-  n->SetSize(120, 14);
-  n->SetPositionF(340, 290, 0);
+  n->SetSeparator(comma.Get(), -46, 20);  // in the gap left of the fourth digit
+  n->SetSpacing(20, 8);
+  n->SetSize(180, 28);
+  n->SetPositionF(310, 286, 0);
   n->SetValue(1234567, false);
   Root()->AddChild(n.Get(), 0);
   Frames(3);
-  EXPECT_EQ(n->GetCellSize().cx, 10);
+  EXPECT_EQ(n->GetCellSize().cx, 20);
+  EXPECT_EQ(n->GetCellSize().cy, 28);
   ExpectFrame("shell/number_sprite");
   n->Detach();
 }

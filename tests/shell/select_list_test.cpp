@@ -176,20 +176,42 @@ TEST_F(SelectListTest, MissingFramePicturesFrameNothing) {
 }
 
 TEST_F(SelectListTest, GoldenListWithFocusFrameAndVeil) {
-  const KivoSize cell = {80, 60};
+  // The sample's thumbnail frame, list frames and backgrounds.
+  ASSERT_TRUE(UseSampleData()) << "no generated sample data in " << SampleDataDir();
+  const KivoSize cell = {140, 110};
   ref_ptr<SelectList> list(new SelectList(&cell, 3));
-  thumb_ = Gradient(60, 40);
-  for (int i = 0; i < 7; ++i) list->AddItem(i, thumb_.Get());
+  ref_ptr<IKBg> strip = LoadImage("parts/memory/thumb.lyr", 5);
+  ASSERT_TRUE(strip);
+  std::int32_t w = 0, h = 0;
+  strip->GetSize(&w, &h);
+  ASSERT_EQ(w, 5 * 130) << "five looks of 130 x 100";
+  ASSERT_EQ(h, 100);
+  // Each item: the thumbnail's plain look (cell 1) with one of the sample's backgrounds shrunk
+  // into its "%thumb" area (5, 5)-(125, 95).
+  std::vector<ref_ptr<IKBg>> thumbs;
+  for (int i = 0; i < 7; ++i) {
+    thumbs.push_back(NewImage(130, 100, strip->GetAlphaMode()));
+    IKBg* thumb = thumbs.back().Get();
+    ASSERT_TRUE(thumb);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 130; ++x) thumb->GetRowTable()[y][x] = strip->GetRowTable()[y][130 + x];
+    const std::string bg = "pic/bg/bg00" + std::to_string(1 + i % 3) + ".lyr";
+    ref_ptr<IKBg> scene = LoadImage(bg.c_str(), 5);
+    ASSERT_TRUE(scene) << bg;
+    const KivoSize inner = {120, 90};
+    ASSERT_EQ(thumb->Blt(scene.Get(), 5, 5, 255, nullptr, &inner, nullptr), S_OK);
+    list->AddItem(i, thumb);
+  }
   list->SetItemEnabled(4, false);
-  list->SetSize(240, 180);
-  list->SetPosition(200, 150, 0);
+  list->SetSize(420, 330);
+  list->SetPosition(190, 135, 0);
   Root()->AddChild(list.Get(), 0);
   Frame();
   list->SetFocus();
   list->SetFocusItem(0);
   Frames(3);
   EXPECT_TRUE(list->GetFocusFrame()->IsVisible());
-  EXPECT_EQ(list->GetFocusFrame()->GetSize()[0], 240);
+  EXPECT_EQ(list->GetFocusFrame()->GetSize()[0], 420);
   ExpectFrame("shell/select_list");
   list->KillFocus();
   Frames(2);
