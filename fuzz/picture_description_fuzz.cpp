@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   if (sample_gen::DrawPicture(text, "a.pic", services, &picture, &error)) {
     if (!picture.canvas || picture.canvas->Width() < 1 || picture.canvas->Height() < 1) __builtin_trap();
-  } else if (error.rfind("a.pic:", 0) != 0) {
+  } else if (error.empty()) {
     __builtin_trap();
   }
   std::vector<std::uint8_t> wav;

@@ -47,7 +47,9 @@ bool KivoScenario::CopyTestRows(const std::string& data, std::size_t at, std::st
       lineStart = true;
       continue;
     }
-    const std::size_t len = std::min(sjis::CharLenAt(data, at), data.size() - at);
+    std::size_t len = std::min(sjis::CharLenAt(data, at), data.size() - at);
+    // A lead byte before a line end is one byte: the line end stays whole.
+    if (len == 2 && IsLineEnd(data[at + 1])) len = 1;
     rows->append(data, at, len);
     at += len;
     lineStart = false;

@@ -532,7 +532,8 @@ bool DrawPicture(const std::string& text, const std::string& fileName, const Pic
   Picture local;
   Reader reader(services, &local);
   if (!reader.Run(text, fileName, 0) || !reader.Finish()) {
-    *error = reader.error;
+    // Every refusal names the file, even one that left no reason of its own.
+    *error = reader.error.empty() ? fileName + ": the description cannot be drawn" : reader.error;
     return false;
   }
   *out = std::move(local);
