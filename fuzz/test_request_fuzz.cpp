@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string rows;
   if (KivoScenario::CopyTestRows(block, 0, &rows)) {
-    if (rows.size() > block.size() + 2) std::abort();
+    // A lone CR or LF becomes CR LF: at most two bytes out for each byte in.
+    if (rows.size() > 2 * block.size() + 2) std::abort();
     for (std::size_t i = 0; i + 1 < rows.size(); ++i)
       if (rows[i] == '\r' && rows[i + 1] != '\n') std::abort();
   }
