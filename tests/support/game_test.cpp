@@ -7,6 +7,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/app/app_base.h"
 #include "engine/runtime/app/app_manager.h"
+#include "engine/runtime/app/default_font_sets.h"
 #include "engine/runtime/app/config.h"
 #include "engine/runtime/object/accessors.h"
 #include "engine/runtime/object/interface_mng.h"
@@ -81,21 +82,7 @@ void GameTest::SetUp() {
   ASSERT_TRUE(fontMaker_);
   KivoIfSingleton<IKFontMaker>::Set(IID_FontSetRegistry, fontMaker_.Get());
   mng->SetInstance(IID_FontMaker, fontMaker_.Get());
-  KivoFontAttrib attrib;
-  attrib.Init();
-  attrib.flags = 0x3003;
-  attrib.text1 = attrib.text2 = KivoFontColor{255, 255, 255, 255};
-  attrib.edgeSize = 1;
-  attrib.edge1 = attrib.edge2 = KivoFontColor{0, 0, 0, 0x7F};
-  const struct {
-    const GUID* id;
-    std::int32_t size;
-  } sets[] = {{&FontSet_DefaultText, 16}, {&FontSet_DefaultRuby, 10}};
-  for (const auto& set : sets) {
-    ref_ptr<IKFont> font = KivoCreate<IKFont>(CLSID_KivoFont);
-    if (font) font->Create(set.size, "ＭＳ Ｐゴシック", 4);
-    fontMaker_->RegisterFontSet(set.id, font.Get(), &attrib);
-  }
+  RegisterDefaultFontSets(fontMaker_.Get());
 
   app_ = ref_ptr<IKApp>(new KitApp([this] { Frame(); }));
   RegisterRunningApp(app_.Get());
