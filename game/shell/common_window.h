@@ -18,6 +18,11 @@
 #include "engine/runtime/services/counter.h"
 #include "engine/runtime/services/output.h"
 
+// EaseInt's curves between two bytes, with its end rules (equal ends give the start, time at or
+// past the duration the end, negative time the start), truncated.
+std::uint8_t EaseByte(std::int32_t curve, std::int32_t duration, std::int32_t time, std::uint8_t start,
+                      std::uint8_t end);
+
 // Job flags every window starts with.
 inline constexpr std::uint32_t kCommonWindowFlags = 0x5001;
 
@@ -61,6 +66,15 @@ class CommonWindowOf : public KivoUISpriteOf<I> {
     counter_.Set(0, 0);
   }
   bool IsSkipRequested() const { return skip_; }
+  // A closing step that holds the window for holdMs, fades it out over fadeMs, then ends.
+  void StepHoldThenFade(std::int32_t t, std::int32_t holdMs, std::int32_t fadeMs) {
+    if (t >= holdMs + fadeMs) {
+      this->SetOpacity(0);
+      ResetEffect();
+    } else if (t >= holdMs) {
+      this->SetOpacity(EaseByte(1, fadeMs, t - holdMs, 255, 0));
+    }
+  }
 
  private:
   bool skip_ = false;
@@ -74,10 +88,6 @@ class CommonWindow : public CommonWindowOf<IKUISprite> {
   ~CommonWindow() override = default;
 };
 
-// EaseInt's curves between two bytes, with its end rules (equal ends give the start, time at or
-// past the duration the end, negative time the start), truncated.
-std::uint8_t EaseByte(std::int32_t curve, std::int32_t duration, std::int32_t time, std::uint8_t start,
-                      std::uint8_t end);
 
 // A new picture by class id, Create(width, height, alphaMode, useDib); empty when the class is
 // missing or Create fails.

@@ -110,12 +110,7 @@ void YesNoDialog::UpdateEffect(std::int32_t t) {
     }
   } else if (effect == "close") {
     SetMark(true);
-    if (t >= kCloseHoldMs + kCloseFadeMs) {
-      SetOpacity(0);
-      ResetEffect();
-    } else if (t >= kCloseHoldMs) {
-      SetOpacity(EaseByte(1, kCloseFadeMs, t - kCloseHoldMs, 255, 0));
-    }
+    StepHoldThenFade(t, kCloseHoldMs, kCloseFadeMs);
   } else {
     SetMark(true);
     ResetEffect();
