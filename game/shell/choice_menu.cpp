@@ -38,7 +38,7 @@ std::uint8_t ChoiceMenu::OpenOpacity(std::int32_t t) {
 std::uint8_t ChoiceMenu::CloseOpacity(std::int32_t t) {
   if (t < 0) return 255;
   const std::int32_t u = std::min(t, kCloseMs) - kCloseMs;
-  return static_cast<std::uint8_t>(255 * (static_cast<float>(u * u) * kCloseFactor));
+  return static_cast<std::uint8_t>(255 * (static_cast<double>(u * u) * kCloseFactor));
 }
 
 HRESULT ChoiceMenu::Build(IKCDBNode* menuNode) {
@@ -47,6 +47,7 @@ HRESULT ChoiceMenu::Build(IKCDBNode* menuNode) {
     return E_FAIL;
   }
   DropItems();
+  pendingFocus_ = -1;
   node_ = ref_ptr<IKCDBNode>(menuNode);
   IKCDBData* data = menuNode->GetData("menu_info/order");
   auto* order = data && data->GetType() == KIVO_CDB_LONG_ARRAY ? static_cast<IKCDBDataLongArray*>(data) : nullptr;
@@ -76,14 +77,32 @@ HRESULT ChoiceMenu::Build(IKCDBNode* menuNode) {
 
 HRESULT ChoiceMenu::OnAttach() {
   CommonWindowOf<IAdvChoiceMenu>::OnAttach();
-  // The buttons join the tree after the menu: the focus goes through the menu's root.
-  IKRootJob* root = GetRoot();
-  for (Item& item : items_) {
-    if (!item.isDefault) continue;
-    if (root) root->SetFocus(item.button.Get());
+  pendingFocus_ = -1;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i].isDefault) continue;
+    pendingFocus_ = static_cast<std::int32_t>(i);
     break;
   }
+  GiveDefaultFocus();
   return S_OK;
+}
+
+void ChoiceMenu::GiveDefaultFocus() {
+  if (pendingFocus_ < 0 || pendingFocus_ >= static_cast<std::int32_t>(items_.size())) return;
+  IKRootJob* root = GetRoot();
+  if (!root) return;
+  SoundButton* wanted = items_[static_cast<std::size_t>(pendingFocus_)].button.Get();
+  // The player has moved the focus to another choice: that one stays.
+  IKJob* focus = root->GetFocus();
+  for (const Item& item : items_) {
+    if (focus != static_cast<IKJob*>(item.button.Get())) continue;
+    if (item.button.Get() != wanted) pendingFocus_ = -1;
+  }
+  if (pendingFocus_ < 0) return;
+  // The root takes the focus only for a button that is drawn, shown and unmarked: the buttons join
+  // the tree after the menu and stay hidden and marked while they fade in, so the default is
+  // asked for again each frame until it holds.
+  if (wanted->HasFocus() || root->SetFocus(wanted) >= 0) pendingFocus_ = -1;
 }
 
 void ChoiceMenu::PlaceAll(bool shown, std::uint8_t opacity) {
@@ -135,4 +154,5 @@ void ChoiceMenu::UpdateEffect(std::int32_t t) {
     lock = engine && engine->IsRequestRunning();
   }
   for (Item& item : items_) item.button->SetMark(lock);
+  if (!decided_) GiveDefaultFocus();
 }

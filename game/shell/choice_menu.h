@@ -27,7 +27,7 @@ class ChoiceMenu final : public CommonWindowOf<IAdvChoiceMenu> {
   ChoiceMenu() = default;
   ~ChoiceMenu() override;
 
-  // The first default item takes the focus.
+  // The first default item takes the focus, as soon as the root lets it (once it is shown).
   HRESULT OnAttach() override;
   void UpdateEffect(std::int32_t elapsedMs) override;
 
@@ -51,8 +51,10 @@ class ChoiceMenu final : public CommonWindowOf<IAdvChoiceMenu> {
   void DropItems();
   void PlaceAll(bool shown, std::uint8_t opacity);
   void TakePick();
+  void GiveDefaultFocus();
 
   ref_ptr<IKCDBNode> node_;
   std::uint8_t decided_ = 0;
   std::vector<Item> items_;
+  std::int32_t pendingFocus_ = -1;  // the default item still waiting for the focus
 };

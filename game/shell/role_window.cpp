@@ -185,7 +185,7 @@ void RoleWindow::UpdateEffect(std::int32_t t) {
     if (t <= kCloseMs && allowed) {
       SetVisible(1);
       SetOpacity(EaseByte(0, kCloseMs, t, 255, 0));
-      const float u = 1.0f - static_cast<float>((t - kCloseMs) * (t - kCloseMs)) * kCloseFactor;
+      const double u = 1.0 - static_cast<double>((t - kCloseMs) * (t - kCloseMs)) * kCloseFactor;
       SetPosition(kX + static_cast<std::int32_t>(kSlideIn * u), kY, 0);
       SetEffecting(1);
     } else {

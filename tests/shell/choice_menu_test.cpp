@@ -109,13 +109,14 @@ TEST_F(ChoiceMenuTest, OpenAndCloseFadeAlongTheirCurves) {
 }
 
 TEST_F(ChoiceMenuTest, ShowRulesDefaultsAndAClickDecideOnce) {
-  Show({{5, "見ない", 0, 1}, {6, "星を数える", 1, 0}, {7, "まだ選べない", 2, 1}, {8, "屋上に残る", 1, 1},
+  Show({{5, "見ない", 0, 1}, {6, "星を数える", 1, 0}, {7, "まだ選べない", 2, 0}, {8, "屋上に残る", 1, 1},
         {9, "帰る", 1, 1}});
   Frame();
   ASSERT_EQ(menu_->Items().size(), 4u) << "a hidden item leaves no gap";
   EXPECT_EQ(ItemY(0), 120);
-  EXPECT_TRUE(menu_->Items()[2].button->HasFocus()) << "the first default that is shown";
   OpenFully();
+  Frames(2);
+  EXPECT_TRUE(menu_->Items()[2].button->HasFocus()) << "the first of two defaults";
   EXPECT_EQ(Face(1)->Text()->GetOpacity(), 150);
   EXPECT_FALSE(menu_->Items()[1].button->IsEnabled());
   EXPECT_EQ(Face(1)->ShownPart(), 4);

@@ -122,7 +122,8 @@ TEST_F(RoleWindowTest, HideButtonWritesDisableAndHidesAtOnceWhileStayingOpen) {
   Frame();
   EXPECT_STREQ(CdbString(Global(), "config/torivane/show_rolelist"), "disable");
   EXPECT_FALSE(window_->HideButton()->IsOn());
-  EXPECT_EQ(window_->IsVisible(), 0);
+  Frame();
+  EXPECT_EQ(window_->IsVisible(), 0) << "hidden from the next frame on";
   EXPECT_FALSE(window_->IsClosed());
   Frames(3);
   EXPECT_EQ(window_->IsVisible(), 0);
