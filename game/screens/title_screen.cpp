@@ -127,6 +127,8 @@ std::int32_t RunTitleScreen(std::int32_t /*previousCode*/) {
   }
   jobs.Add(root, cover.Get(), kTitleCoverPriority);
   ref_ptr<IKSpriteBg> background = CreateSpriteBg();
+  // The tree drops a child that nothing else holds: the screen holds frame and logo.
+  std::vector<ref_ptr<IKSpriteBg>> decorations;
   if (background) {
     if (title) background->SetImage(title.Get());
     background->SetVisible(0);
@@ -134,13 +136,14 @@ std::int32_t RunTitleScreen(std::int32_t /*previousCode*/) {
     const struct {
       const char* path;
       const char* layer;
-    } decorations[] = {{kFramePicture, "%frame"}, {kLogoPicture, "%logo"}};
-    for (const auto& d : decorations) {
+    } pictures[] = {{kFramePicture, "%frame"}, {kLogoPicture, "%logo"}};
+    for (const auto& d : pictures) {
       ref_ptr<IKSpriteBg> sprite = PictureSprite(d.path);
       if (!sprite) continue;
       const KivoPoint p = LayerPosition(info, d.layer, 0);
       sprite->SetPosition(p.x, p.y, 0);
       background->AddChild(sprite.Get(), 0);
+      decorations.push_back(sprite);
     }
   }
 
