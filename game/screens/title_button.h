@@ -48,7 +48,7 @@ class TitleButton final : public KivoBasicButton {
 
  private:
   std::int32_t index_;
-  ref_ptr<PartsButton> label_;
-  KivoTimeCounter slide_;
   std::int32_t anchor_ = 0;
+  KivoTimeCounter slide_;
+  ref_ptr<PartsButton> label_;  // let go before the stopwatch and the button
 };
