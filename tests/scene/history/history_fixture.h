@@ -29,10 +29,10 @@ class HistoryTest : public GameTest {
   void TearDown() override;
 
   struct Entry {
-    std::string name;
-    std::string text;
-    std::string voice;
-    std::string trueName;
+    std::string name{};
+    std::string text{};
+    std::string voice{};
+    std::string trueName{};
     std::int32_t bg = 1;
     std::int32_t cg = 0;
   };
@@ -49,6 +49,10 @@ class HistoryTest : public GameTest {
   void Key(int vk, bool down);
   void Tap(int vk);
   void Config(const char* path, const char* value);
+  // Frames until the window's scroll has settled.
+  void Settle(HistoryWindow* w) {
+    for (int i = 0; i < 60 && w->Scrolling(); ++i) Frame();
+  }
 
   // Runs body as the application's main routine; before each of its frames, onFrame(n) may inject
   // input or look at the tree. Answers true when a quit ended the routine.

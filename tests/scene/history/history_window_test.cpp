@@ -19,11 +19,6 @@ constexpr int kVkEscape = 0x1B;
 
 using AdvHistoryWindow = HistoryTest;
 
-// Frames until the window's scroll has settled (and a frame more, so the rest counter runs).
-void Settle(HistoryTest* t, HistoryWindow* w) {
-  for (int i = 0; i < 60 && w->Scrolling(); ++i) t->Frames(1);
-}
-
 TEST_F(AdvHistoryWindow, FillsTwelveItemsFirstThenThreeAFrame) {
   const ref_ptr<HistoryWindow> w = Open(History(Pages(32)).Get());
   EXPECT_EQ(w->Capacity(), 32);
@@ -75,7 +70,7 @@ TEST_F(AdvHistoryWindow, UpKeyHeldPastASecondStepsByTwo) {
 TEST_F(AdvHistoryWindow, JumpFromNewestToOldestAnimatesOnlyTheLastThirtyPixels) {
   const ref_ptr<HistoryWindow> w = Open(History(Pages(32)).Get());
   Frames(10);
-  Settle(this, w.Get());
+  Settle(w.Get());
   ASSERT_EQ(w->Filled(), 32);
   ASSERT_EQ(w->Selected(), 0);
   // Drag the slider's knob from the bottom to the top of its track: the oldest page.
@@ -110,7 +105,9 @@ TEST_F(AdvHistoryWindow, JumpFromNewestToOldestAnimatesOnlyTheLastThirtyPixels) 
   for (std::size_t i = 0; i < scrolls.size(); ++i) {
     EXPECT_LE(scrolls[i], to + HistoryWindow::kJumpTail);
     EXPECT_GE(scrolls[i], to);
-    if (i > 0) EXPECT_LE(scrolls[i], scrolls[i - 1]);
+    if (i > 0) {
+      EXPECT_LE(scrolls[i], scrolls[i - 1]);
+    }
   }
   // The oldest item now has its text sprite; the newest, far away, has none.
   EXPECT_TRUE(w->Items()[31].sprite);
@@ -121,29 +118,29 @@ TEST_F(AdvHistoryWindow, JumpFromNewestToOldestAnimatesOnlyTheLastThirtyPixels) 
 TEST_F(AdvHistoryWindow, EmptyBacklogIgnoresMovesAndStillCloses) {
   struct Case {
     const char* what;
-    std::function<void(HistoryTest*, HistoryWindow*)> close;
+    std::function<void(HistoryWindow*)> close;
   };
   const std::vector<Case> cases = {
-      {"escape", [](HistoryTest* t, HistoryWindow*) { t->Tap(kVkEscape); }},
+      {"escape", [this](HistoryWindow*) { Tap(kVkEscape); }},
       {"right button",
-       [](HistoryTest* t, HistoryWindow*) {
+       [this](HistoryWindow*) {
          plat::InjectButton(1, true);
-         t->Frame();
+         Frame();
          plat::InjectButton(1, false);
-         t->Frame();
+         Frame();
        }},
-      {"left", [](HistoryTest* t, HistoryWindow*) { t->Tap(kVkLeft); }},
-      {"right", [](HistoryTest* t, HistoryWindow*) { t->Tap(kVkRight); }},
+      {"left", [this](HistoryWindow*) { Tap(kVkLeft); }},
+      {"right", [this](HistoryWindow*) { Tap(kVkRight); }},
       {"exit button",
-       [](HistoryTest* t, HistoryWindow* w) {
+       [this](HistoryWindow* w) {
          const float* p = w->ExitButton()->GetPosition();
          const std::int32_t* s = w->ExitButton()->GetSize();
          plat::InjectMouseMove(static_cast<int>(p[0]) + s[0] / 2, static_cast<int>(p[1]) + s[1] / 2);
-         t->Frames(2);
+         Frames(2);
          plat::InjectButton(0, true);
-         t->Frames(2);
+         Frames(2);
          plat::InjectButton(0, false);
-         t->Frames(2);
+         Frames(2);
        }},
   };
   for (const Case& c : cases) {
@@ -158,7 +155,7 @@ TEST_F(AdvHistoryWindow, EmptyBacklogIgnoresMovesAndStillCloses) {
     EXPECT_EQ(w->Filled(), 0) << c.what;
     EXPECT_FALSE(w->SelectionButton()->IsVisible()) << c.what;
     EXPECT_FALSE(w->CloseRequested()) << c.what;
-    c.close(this, w.Get());
+    c.close(w.Get());
     EXPECT_TRUE(w->CloseRequested()) << c.what;
     w->Detach();
     Frames(2);
@@ -178,18 +175,18 @@ TEST_F(AdvHistoryWindow, VoiceSettlesAtRestAndPlayIsDisabledWithoutOne) {
   const std::vector<Entry> entries = {{"？？？", "誰かの声。", "01rvl002_001.wav", "ravela"}, {"", "地の文。"}};
   const ref_ptr<HistoryWindow> w = Open(History(entries).Get());
   Frame();
-  Settle(this, w.Get());
+  Settle(w.Get());
   // At rest on the masked line: replayed at ravela's level (-2 steps), the play button enabled.
   EXPECT_TRUE(w->PlayButton()->IsEnabled());
   EXPECT_EQ(sound.Texts("voice.SetLevel"), (std::vector<std::string>{"voice.SetLevel -200"}));
   EXPECT_EQ(sound.Texts("voice.Play").size(), 1u);
   Tap(kVkUp);
-  Settle(this, w.Get());
+  Settle(w.Get());
   ASSERT_EQ(w->Selected(), 1);
   EXPECT_FALSE(w->PlayButton()->IsEnabled());
   EXPECT_EQ(sound.Texts("voice.Play").size(), 1u);
   Tap(kVkDown);
-  Settle(this, w.Get());
+  Settle(w.Get());
   EXPECT_TRUE(w->PlayButton()->IsEnabled());
   EXPECT_EQ(sound.Texts("voice.Play").size(), 2u);
   w->Detach();
@@ -219,7 +216,7 @@ TEST_F(AdvHistoryWindow, HistoriesFromSavesAreBoundedAndLaidOut) {
     EXPECT_EQ(w->Filled(), c.filled) << c.what;
     Tap(kVkUp);
     Tap(kVkDown);
-    Settle(this, w.Get());
+    Settle(w.Get());
     EXPECT_EQ(w->Selected(), c.filled > 0 ? 0 : -1) << c.what;
     EXPECT_EQ(w->SelectionButton()->IsVisible() != 0, c.filled > 0) << c.what;
     w->Detach();
@@ -234,7 +231,7 @@ TEST_F(AdvHistoryWindow, MissingPicturesLeaveAWindowThatWorksByKeys) {
   Frames(3);
   Tap(kVkUp);
   Tap(kVkUp);
-  Settle(this, w.Get());
+  Settle(w.Get());
   EXPECT_EQ(w->Selected(), 2);
   Tap(kVkEscape);
   EXPECT_TRUE(w->CloseRequested());
