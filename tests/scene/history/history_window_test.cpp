@@ -89,9 +89,12 @@ TEST_F(AdvHistoryWindow, JumpFromNewestToOldestAnimatesOnlyTheLastThirtyPixels) 
   std::vector<std::int32_t> scrolls;
   for (int i = 0; i < 40 && w->Selected() != 31; ++i) Frame();
   ASSERT_EQ(w->Selected(), 31);
+  // The next frame starts the scroll at its first point.
+  Frame();
   const std::int32_t to = w->ScrollTo();
   EXPECT_EQ(to, w->Items()[31].y + w->Items()[31].height / 2);
   EXPECT_EQ(w->ScrollFrom(), to + HistoryWindow::kJumpTail);
+  EXPECT_EQ(w->Scroll(), w->ScrollFrom());
   // 400 ms of quadratic ease-out over those 30 pixels, and no further.
   int frames = 0;
   while (w->Scrolling() && frames < 60) {
@@ -229,6 +232,8 @@ TEST_F(AdvHistoryWindow, MissingPicturesLeaveAWindowThatWorksByKeys) {
   SetDataRoot(empty.str());
   const ref_ptr<HistoryWindow> w = Open(History(Pages(4)).Get());
   Frames(3);
+  // The missing pictures' error boxes take the focus a moment; keys count again after it.
+  Frames(20);
   Tap(kVkUp);
   Tap(kVkUp);
   Settle(w.Get());

@@ -29,16 +29,19 @@ IKSpriteEffector* EffectorOf(HistoryWindow* w) {
 }
 
 TEST_F(AdvOpenHistory, WindowRisesOverTheFaderFreezesTheSceneAndLeavesOnClose) {
+  Config("config/history/screen_replay", "disable");
   const ref_ptr<IKCDBNode> history = History(Pages(6));
   ref_ptr<IKCDBNode> page = History({{"", "今の頁", "", "", 2}});
   scenario_->GetPageNode()->CopyFrom(page->GetNode("history/0"));
   bool sawOpen = false, sawFaded = false;
-  int closeAt = -1;
+  int raisedAt = -1, closeAt = -1;
   RunModal([&] { scene_->OpenHistory(history.Get(), 0); },
            [&](int n) {
              HistoryWindow* w = FindWindow();
              if (w && w->GetPriority() == 900 && closeAt < 0 && Fader() && Fader()->IsBusy()) sawFaded = true;
-             if (w && w->GetPriority() == 10001 && closeAt < 0) {
+             if (w && w->GetPriority() == 10001 && raisedAt < 0) raisedAt = n;
+             // The effector joins the window in the frame after the raise.
+             if (w && raisedAt >= 0 && n == raisedAt + 3) {
                IKSpriteEffector* e = EffectorOf(w);
                ASSERT_TRUE(e);
                EXPECT_TRUE(e->HasOwnLayer());
@@ -111,11 +114,14 @@ TEST_F(AdvOpenHistory, ScreenReplayFadesOnlyBetweenPagesWithDifferentPlanes) {
 TEST_F(AdvOpenHistory, QuitWhileOpenLeavesNoWindowOrEffectorBehind) {
   const ref_ptr<IKCDBNode> history = History(Pages(4));
   ref_ptr<IKSpriteEffector> effector;
+  int raisedAt = -1;
   const bool quit = RunModal([&] { scene_->OpenHistory(history.Get(), 0); },
-                             [&](int) {
+                             [&](int n) {
                                HistoryWindow* w = FindWindow();
                                if (!w || w->GetPriority() != 10001) return;
-                               if (!effector) effector.Assign(EffectorOf(w));
+                               if (raisedAt < 0) raisedAt = n;
+                               if (n < raisedAt + 3) return;
+                               effector.Assign(EffectorOf(w));
                                if (IKApp* app = KivoAppManager::GetCurrentApp()) app->Quit(0);
                              });
   EXPECT_TRUE(quit);
