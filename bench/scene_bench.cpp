@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "adv/scene/cross_fade_layer_sprite.h"
 #include "adv/scene/history/history_window.h"
@@ -151,8 +153,11 @@ bool SetupBacklog() {
   b = new Backlog();
   IKStreamMng* streams = GetStreamMng();
   if (!streams) return false;
-  streams->SetAlias("pic", KIVO_SAMPLE_TREE_DIR "/data/pic/");
-  streams->SetAlias("parts", KIVO_SAMPLE_TREE_DIR "/data/pic/parts/");
+  // Engine paths are relative to the working folder.
+  const std::string pic =
+      std::filesystem::relative(KIVO_SAMPLE_TREE_DIR "/data/pic", std::filesystem::current_path()).generic_string();
+  streams->SetAlias("pic", (pic + "/").c_str());
+  streams->SetAlias("parts", (pic + "/parts/").c_str());
   b->bgMng = KivoCreate<IKBgMng>(kivo_id::CLSID_KivoBgMng);
   b->maker = KivoCreate<IKFontMaker>(kivo_id::CLSID_KivoFontMaker);
   if (!b->bgMng || !b->maker) return false;
