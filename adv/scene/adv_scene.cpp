@@ -96,7 +96,6 @@ std::int32_t AdvScene::ShowPage() { return 1; }
 std::int32_t AdvScene::ShowMenu(IKCDBNode*) { return 1; }
 HRESULT AdvScene::CheckPage(IKScenario*, IKCDBNode*, IKStream*) { return S_OK; }
 std::int32_t AdvScene::OnScriptCommand(IKCDBNode*) { return 1; }
-HRESULT AdvScene::OpenHistory(IKCDBNode*, std::int32_t) { return S_OK; }
 
 std::int32_t AdvScene::ApplyPlanes(IKCDBNode* page) { return RebuildPlanes(page, nullptr, 0); }
 
