@@ -98,7 +98,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   EXPECT_EQ(LongOf(t, "/variable/local/flag_a"), 0);
   EXPECT_EQ(LongOf(t, "/variable/global/seen_all"), 0);
   EXPECT_EQ(StringOf(t, "define/HERO"), "ジョリン");
-  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|story|extra|planes|backlog");
+  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|story|extra|planes|backlog|effects");
   EXPECT_EQ(ArrayOf(t, "project/macrofiles"), "macro");
 
   // Declared variables, the defaults and the enables.
@@ -125,6 +125,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
       {"m_gisa", {kLabelTop, 38}},
       {"__label_4__", {kLabelTop, 0}},       {"planes", {kLabelTop, 1}},
       {"__label_5__", {kLabelTop, 0}},       {"backlog", {kLabelTop, 1}},
+      {"__label_6__", {kLabelTop, 0}},       {"effects", {kLabelTop, 1}},
   };
   for (const auto& [name, kindLine] : expected) {
     auto it = labels.find(name);
