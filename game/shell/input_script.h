@@ -15,6 +15,11 @@
 //   shot NAME               the back buffer to <shot folder>/NAME.png (NAME: letters, digits,
 //                           "_", "-", ".", not starting with ".")
 //   close                   the window's close button
+//   at-page N               waits until the scene shows its N-th page (from 1, the run's redraw not
+//                           counted); fails once the scene is past it
+//   when-idle               waits until the scene is idle: no picture in a transition
+// The two page statements need a probe (SetProbe) from the run that shows the pages; a wait of
+// theirs past 60 s of frame time fails the script.
 // Events go through the platform's injection and the real pump: they are seen on the frame after
 // the one that played them.
 #include <cstdint>
@@ -22,6 +27,14 @@
 #include <vector>
 
 struct IKDisplay;
+
+// What a run of the scene tells the page statements of its script.
+class InputScriptProbe {
+ public:
+  virtual ~InputScriptProbe() = default;
+  virtual std::int32_t PagesShown() = 0;
+  virtual bool SceneIdle() = 0;
+};
 
 class InputScript final {
  public:
@@ -36,10 +49,12 @@ class InputScript final {
 
   const std::string& Error() const { return error_; }
   bool Empty() const { return statements_.empty(); }
+  // Lent for the length of the play; null: the page statements fail.
+  void SetProbe(InputScriptProbe* probe) { probe_ = probe; }
 
  private:
   struct Statement {
-    enum Kind { kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose } kind;
+    enum Kind { kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose, kAtPage, kWhenIdle } kind;
     int line = 0;
     std::int32_t a = 0, b = 0;
     bool down = false;
@@ -47,12 +62,17 @@ class InputScript final {
   };
   bool ParseLine(const std::vector<std::string>& words, int line, std::string* reason);
   bool Shot(const Statement& s, IKDisplay* display, const std::string& folder);
+  // The page statements: Status::kDone when the scene is there, kRunning while it is not yet.
+  Status AwaitScene(const Statement& s, std::uint32_t nowMs);
 
   std::vector<Statement> statements_;
   std::size_t next_ = 0;
   bool waiting_ = false;
   std::uint32_t waitUntil_ = 0;
   std::string error_;
+  InputScriptProbe* probe_ = nullptr;
+  bool sceneWaiting_ = false;
+  std::uint32_t sceneWaitSince_ = 0;
 };
 
 // The script the program plays: only when headless and KIVO_INPUT_SCRIPT names a file.
