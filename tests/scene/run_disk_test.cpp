@@ -88,10 +88,15 @@ TEST_F(AdvSoundDisk, JorinSpeaksEightDecibelsBelowRavelaAndEachStopFadesToSilenc
   config->GetOrCreateLong("config/volume/name/ravela")->Set(0);
   ref_ptr<AudioClockJob> clock(new AudioClockJob());
   Root()->AddChild(clock.Get(), 0x7FFFFFFE);
-  // The voiced pages (9: jorin, 10: ravela, 11: both) end 400 ms in, well before their voices do.
+  // The voiced pages (9: jorin, 11: ravela, 13: both) end 400 ms in, well before their voices
+  // do; the quiet pages after the first two are read for 800 ms.
   std::string script;
-  for (int n = 1; n <= 11; ++n)
-    script += "at-page " + std::to_string(n) + "\n" + (n >= 9 ? "wait 400\n" : "when-idle\n") + "click 400 300\n";
+  for (int n = 1; n <= 13; ++n) {
+    const bool voiced = n == 9 || n == 11 || n == 13;
+    const bool quiet = n == 10 || n == 12;
+    script += "at-page " + std::to_string(n) + "\n" +
+              (voiced ? "wait 400\n" : quiet ? "wait 800\n" : "when-idle\nwait 500\n") + "click 400 300\n";
+  }
   ASSERT_EQ(Run("planes", script), "");
   // Time for the last stop's fade to be recorded.
   Frames(70);

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Pages of the label after its redraw: rows 2 to 12 of planes.csv.
-constexpr int kPages = 11;
+// Pages of the label after its redraw: rows 2 to 14 of planes.csv.
+constexpr int kPages = 13;
 
 void SetSpeakerVolumes(IKScenario* scenario) {
   IKCDBNode* config = scenario->GetGlobalCDB();
@@ -40,23 +40,26 @@ TEST_F(AdvRun, PlanesLabelShowsEveryPlaneChangeAndSpeaksAtEachSpeakersLevel) {
   TempDir shots;
   ASSERT_EQ(Run("planes", EveryPage(kPages, true), shots.str()), "");
   // The run's redraw (nothing changes); bg (after the redraw's empty stand slots); jorin; ravela
-  // beside her; slot 5 only; the CG; bg after the CG; sepia twice; the voices.
-  EXPECT_EQ(scene_->masks, (std::vector<std::int32_t>{0x0, 0x6, 0x4, 0x4, 0x4, 0x1, 0x3, 0x10, 0x0, 0x14, 0x4, 0x4}));
+  // beside her; slot 5 only; the CG; bg after the CG; sepia twice; the voices, each single one
+  // followed by a quiet page.
+  EXPECT_EQ(scene_->masks,
+            (std::vector<std::int32_t>{0x0, 0x6, 0x4, 0x4, 0x4, 0x1, 0x3, 0x10, 0x0, 0x14, 0x0, 0x4, 0x0, 0x4}));
   const std::vector<std::string> transcript = probe_->Transcript();
   ASSERT_EQ(transcript.size(), static_cast<std::size_t>(kPages));
   EXPECT_EQ(transcript.front(), "01 planes:2 mask 0x6");
   EXPECT_EQ(transcript[5], "06 planes:7 mask 0x3");
-  EXPECT_EQ(transcript.back(), "11 planes:12 mask 0x4");
+  EXPECT_EQ(transcript.back(), "13 planes:14 mask 0x4");
   IKCDBDataLong* seen = GetLongData(scenario_->GetGlobalCDB(), "/cg/1");
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->Get(), 1);
-  // Pages without a voice leave the device at 0; the voiced pages give jorin 4 steps less.
+  // Pages without a voice leave the device at 0; the voiced pages give jorin 4 steps less: jorin,
+  // a quiet page, ravela, a quiet page, both.
   std::vector<std::string> levels = sound.Texts("voice.SetLevel");
-  ASSERT_GE(levels.size(), 4u);
-  const std::vector<std::string> voiced(levels.end() - 4, levels.end());
-  EXPECT_EQ(voiced, (std::vector<std::string>{"voice.SetLevel -800", "voice.SetLevel 0", "voice.SetLevel -800",
-                                              "voice.SetLevel 0"}));
-  levels.resize(levels.size() - 4);
+  ASSERT_GE(levels.size(), 6u);
+  const std::vector<std::string> voiced(levels.end() - 6, levels.end());
+  EXPECT_EQ(voiced, (std::vector<std::string>{"voice.SetLevel -800", "voice.SetLevel 0", "voice.SetLevel 0",
+                                              "voice.SetLevel 0", "voice.SetLevel -800", "voice.SetLevel 0"}));
+  levels.resize(levels.size() - 6);
   for (const std::string& level : levels) EXPECT_EQ(level, "voice.SetLevel 0");
   EXPECT_EQ(sound.Texts("voice.Stop").front(), "voice.Stop 300");
   // Each page as the reader sees it once its pictures are still.
