@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <time.h>
 
@@ -34,7 +36,8 @@ double WallSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Holds each frame until the recording has reached the frame's time.
+// Holds each frame until the recording has reached the frame's time, and notes where the
+// recording stood at each frame (on a loaded machine it may run ahead of the frames).
 class AudioClockJob final : public KivoJob {
  public:
   AudioClockJob() : startMs_(plat::TimeMs()), startFrame_(RecordedFrames()) {}
@@ -46,9 +49,22 @@ class AudioClockJob final : public KivoJob {
       std::this_thread::yield();
       stalled_ = WallSeconds() > limit;
     }
+    seen_.push_back({plat::TimeMs(), RecordedFrames()});
     return S_OK;
   }
-  // The recording's frame (from the job's start) that plays at frame time ms.
+  // Where the recording stood at the last frame at or before ms (what plays at ms is not earlier),
+  // and at the first frame after it (not later).
+  std::size_t AtOrBefore(std::uint32_t ms) const {
+    std::size_t at = startFrame_;
+    for (const auto& [t, frames] : seen_)
+      if (static_cast<std::int32_t>(t - ms) <= 0) at = frames;
+    return at;
+  }
+  std::size_t After(std::uint32_t ms) const {
+    for (const auto& [t, frames] : seen_)
+      if (static_cast<std::int32_t>(t - ms) > 0) return frames;
+    return seen_.empty() ? startFrame_ : seen_.back().second;
+  }
   std::size_t At(std::uint32_t ms) const { return startFrame_ + static_cast<std::size_t>(ms - startMs_) * kMs; }
   std::size_t StartFrame() const { return startFrame_; }
   bool Stalled() const { return stalled_; }
@@ -57,6 +73,7 @@ class AudioClockJob final : public KivoJob {
   std::uint32_t startMs_;
   std::size_t startFrame_;
   bool stalled_ = false;
+  std::vector<std::pair<std::uint32_t, std::size_t>> seen_;
 };
 
 // Left channel samples [from, to) of the recording.
@@ -113,7 +130,8 @@ TEST_F(AdvSoundDisk, JorinSpeaksEightDecibelsBelowRavelaAndEachStopFadesToSilenc
 
   // The same voice file at jorin's level and at ravela's: 150 ms from each onset.
   std::vector<std::size_t> onsets;
-  for (const PlanesScene::Voiced& v : scene_->voiced) onsets.push_back(Onset(out, clock->At(v.startMs), clock->At(v.stopMs)));
+  for (const PlanesScene::Voiced& v : scene_->voiced)
+    onsets.push_back(Onset(out, clock->AtOrBefore(v.startMs), clock->AtOrBefore(v.stopMs)));
   const double jorin = Rms(out, onsets[0], onsets[0] + 150 * kMs);
   const double ravela = Rms(out, onsets[1], onsets[1] + 150 * kMs);
   ASSERT_GT(jorin, 1e-3) << "jorin's line was heard";
@@ -121,8 +139,9 @@ TEST_F(AdvSoundDisk, JorinSpeaksEightDecibelsBelowRavelaAndEachStopFadesToSilenc
 
   for (std::size_t i = 0; i < scene_->voiced.size(); ++i) {
     SCOPED_TRACE(i);
-    const std::size_t stop = clock->At(scene_->voiced[i].stopMs);
-    EXPECT_GT(Rms(out, stop - 100 * kMs, stop), 1e-3) << "still speaking when the page ended";
+    const std::size_t before = clock->AtOrBefore(scene_->voiced[i].stopMs);
+    EXPECT_GT(Rms(out, before - 100 * kMs, before), 1e-3) << "still speaking when the page ended";
+    const std::size_t stop = clock->After(scene_->voiced[i].stopMs);
     // The 300 ms fade, 50 ms more, and up to 25 ms of the device's buffer: then silence, long
     // before the voice itself would end.
     for (std::size_t at = stop + 375 * kMs; at < stop + 700 * kMs; at += 10 * kMs)
