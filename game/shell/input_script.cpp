@@ -181,6 +181,16 @@ bool InputScript::ParseLine(const std::vector<std::string>& w, int line, std::st
     statements_.push_back(Statement{Statement::kNextFrame, line, 0, 0, false, {}, {}});
     statements_.push_back(Statement{Statement::kButton, line, 0, 0, false, {}, {}});
     return true;
+  } else if (op == "at-page") {
+    if (!need(2, 2) || !number(1, &s.a)) return false;
+    if (s.a < 1) {
+      *reason = "pages count from 1";
+      return false;
+    }
+    s.kind = Statement::kAtPage;
+  } else if (op == "when-idle") {
+    if (!need(1, 1)) return false;
+    s.kind = Statement::kWhenIdle;
   } else {
     *reason = "unknown statement \"" + op + "\"";
     return false;
@@ -193,6 +203,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
   statements_.clear();
   next_ = 0;
   waiting_ = false;
+  sceneWaiting_ = false;
   error_.clear();
   started_ = false;
   screenWaiting_ = false;
@@ -237,6 +248,31 @@ bool InputScript::ScreenReached(const Statement& s, std::uint32_t nowMs) {
     error_ = "line " + std::to_string(s.line) + ": the screen \"" + s.name + "\" did not take input within 60 s";
   }
   return false;
+}
+
+InputScript::Status InputScript::AwaitScene(const Statement& s, std::uint32_t nowMs) {
+  const std::string line = "line " + std::to_string(s.line) + ": ";
+  if (!probe_) {
+    error_ = line + "no scene shows pages in this run";
+    return Status::kFailed;
+  }
+  const std::int32_t pages = probe_->PagesShown();
+  if (s.kind == Statement::kAtPage && pages > s.a) {
+    error_ = line + "the scene is past page " + std::to_string(s.a) + " (page " + std::to_string(pages) + ")";
+    return Status::kFailed;
+  }
+  if (s.kind == Statement::kAtPage ? pages == s.a : probe_->SceneIdle()) {
+    sceneWaiting_ = false;
+    return Status::kDone;
+  }
+  if (!sceneWaiting_) {
+    sceneWaiting_ = true;
+    sceneWaitSince_ = nowMs;
+  } else if (nowMs - sceneWaitSince_ > kScreenWaitMs) {
+    error_ = line + "the scene did not get there within 60 s";
+    return Status::kFailed;
+  }
+  return Status::kRunning;
 }
 
 InputScript::Status InputScript::BeforeFrame(std::uint32_t nowMs, IKDisplay* display, const std::string& shotFolder) {
@@ -299,6 +335,13 @@ InputScript::Status InputScript::BeforeFrame(std::uint32_t nowMs, IKDisplay* dis
         }
         plat::InjectMouseMove(centre.x, centre.y);
         break;
+      }
+      case Statement::kAtPage:
+      case Statement::kWhenIdle: {
+        const Status scene = AwaitScene(s, nowMs);
+        if (scene == Status::kDone) break;
+        if (scene == Status::kRunning) --next_;  // asked again before the next frame
+        return scene;
       }
     }
   }

@@ -19,6 +19,11 @@
 //                           a mark of that name newer than the last one a screen statement took);
 //                           more than 60 s of frame time fails the script at this line
 //   click-layer PICTURE LAYER I  clicks the centre of instance I of the picture's layer (as click)
+//   at-page N               waits until the scene shows its N-th page (from 1, the run's redraw not
+//                           counted); fails once the scene is past it
+//   when-idle               waits until the scene is idle: no picture in a transition
+// The two page statements need a probe (SetProbe) from the run that shows the pages; a wait of
+// theirs past 60 s of frame time fails the script.
 // Events go through the platform's injection and the real pump: they are seen on the frame after
 // the one that played them.
 #include <cstdint>
@@ -26,6 +31,14 @@
 #include <vector>
 
 struct IKDisplay;
+
+// What a run of the scene tells the page statements of its script.
+class InputScriptProbe {
+ public:
+  virtual ~InputScriptProbe() = default;
+  virtual std::int32_t PagesShown() = 0;
+  virtual bool SceneIdle() = 0;
+};
 
 class InputScript final {
  public:
@@ -40,10 +53,14 @@ class InputScript final {
 
   const std::string& Error() const { return error_; }
   bool Empty() const { return statements_.empty(); }
+  // Lent for the length of the play; null: the page statements fail.
+  void SetProbe(InputScriptProbe* probe) { probe_ = probe; }
 
  private:
   struct Statement {
-    enum Kind { kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose, kScreen, kLayerMove } kind;
+    enum Kind {
+      kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose, kScreen, kLayerMove, kAtPage, kWhenIdle
+    } kind;
     int line = 0;
     std::int32_t a = 0, b = 0;
     bool down = false;
@@ -55,6 +72,8 @@ class InputScript final {
   // A screen statement: true once its mark has come; false (with error_ set past the limit) while
   // it waits.
   bool ScreenReached(const Statement& s, std::uint32_t nowMs);
+  // The page statements: Status::kDone when the scene is there, kRunning while it is not yet.
+  Status AwaitScene(const Statement& s, std::uint32_t nowMs);
 
   std::vector<Statement> statements_;
   std::size_t next_ = 0;
@@ -67,6 +86,9 @@ class InputScript final {
   std::uint64_t markTaken_ = 0;
   bool screenWaiting_ = false;
   std::uint32_t screenWaitSince_ = 0;
+  InputScriptProbe* probe_ = nullptr;
+  bool sceneWaiting_ = false;
+  std::uint32_t sceneWaitSince_ = 0;
 };
 
 // The script the program plays: only when headless and KIVO_INPUT_SCRIPT names a file.

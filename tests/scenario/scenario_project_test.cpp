@@ -135,7 +135,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   }
   EXPECT_EQ(labels.at("m_greet").fileIndex, 1);
   EXPECT_EQ(labels.at("m_gisa").fileIndex, 3);
-  ASSERT_EQ(s_->Files().size(), 6u);
+  ASSERT_EQ(s_->Files().size(), 7u);
   EXPECT_EQ(s_->Files().at(0)->name, "main");
   EXPECT_EQ(s_->Files().at(0)->columns[kColMusic], 11);
   EXPECT_EQ(s_->Files().at(0)->columns[kColVoice], 12);

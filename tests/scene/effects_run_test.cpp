@@ -45,9 +45,6 @@ class AdvEffectsRun : public AdvRunTest {
   void SetUp() override {
     AdvRunTest::SetUp();
     if (HasFatalFailure()) return;
-    // The sample's character files are enciphered archives, as the program reads them.
-    ASSERT_EQ(GetInterfaceMng()->LoadModule((std::string(KIVO_MODULE_DIR) + "/secure.dll").c_str()), S_OK);
-    ASSERT_TRUE(UseSampleData());
     scene_->effects = true;
   }
 };
@@ -111,7 +108,7 @@ TEST_F(AdvEffectsRun, EffectsLabelThroughTheFaderPath) {
     inner(p, ms, wait);
   };
 
-  ASSERT_EQ(Run("effects"), S_OK);
+  ASSERT_EQ(RunUnscripted("effects"), S_OK);
   probe->Detach();
 
   // Every page, the macro's among them, in order.

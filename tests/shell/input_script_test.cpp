@@ -72,4 +72,61 @@ TEST_F(InputScriptTest, WaitsCountFrameTimeAndShotsWriteTheBackBuffer) {
             "line 1: the shot \"x\" could not be written");
 }
 
+// The page statements against a scene that reports its pages and idleness.
+class FakeScene final : public InputScriptProbe {
+ public:
+  std::int32_t PagesShown() override { return pages; }
+  bool SceneIdle() override { return idle; }
+  std::int32_t pages = 0;
+  bool idle = false;
+};
+
+TEST(InputScriptPages, AtPageAndWhenIdleWaitForTheSceneAndFailPastItLateOrWithoutOne) {
+  for (const auto& [text, error] : std::vector<std::pair<std::string, std::string>>{
+           {"at-page 0", "line 1: pages count from 1"},
+           {"at-page two", "line 1: \"two\" is not a number"},
+           {"when-idle now", "line 1: wrong number of words for \"when-idle\""}}) {
+    InputScript script;
+    std::string got;
+    EXPECT_FALSE(script.Parse(text, &got));
+    EXPECT_EQ(got, error);
+  }
+  using S = InputScript::Status;
+  FakeScene scene;
+  InputScript script;
+  ASSERT_TRUE(script.Parse("at-page 2\nwhen-idle\nwait 5\n", nullptr));
+  script.SetProbe(&scene);
+  EXPECT_EQ(script.BeforeFrame(100, nullptr, "."), S::kRunning);
+  scene.pages = 1;
+  EXPECT_EQ(script.BeforeFrame(116, nullptr, "."), S::kRunning);
+  scene.pages = 2;
+  EXPECT_EQ(script.BeforeFrame(132, nullptr, "."), S::kRunning) << "at the page, not yet idle";
+  scene.idle = true;
+  EXPECT_EQ(script.BeforeFrame(148, nullptr, "."), S::kRunning) << "idle: the wait begins";
+  EXPECT_EQ(script.BeforeFrame(153, nullptr, "."), S::kDone);
+
+  // A page already left behind, a page that never comes, and a run without a scene.
+  const struct {
+    std::int32_t pages;
+    std::uint32_t later;
+    bool probe;
+    const char* error;
+  } failures[] = {{3, 16, true, "line 1: the scene is past page 2 (page 3)"},
+                  {1, 60016, true, "line 1: the scene did not get there within 60 s"},
+                  {2, 16, false, "line 1: no scene shows pages in this run"}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.error);
+    FakeScene other;
+    InputScript late;
+    ASSERT_TRUE(late.Parse("at-page 2\n", nullptr));
+    if (f.probe) late.SetProbe(&other);
+    other.pages = 1;
+    const S first = late.BeforeFrame(0, nullptr, ".");
+    other.pages = f.pages;
+    const S second = first == S::kFailed ? first : late.BeforeFrame(f.later, nullptr, ".");
+    EXPECT_EQ(second, S::kFailed);
+    EXPECT_EQ(late.Error(), f.error);
+  }
+}
+
 }  // namespace

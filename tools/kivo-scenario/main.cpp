@@ -2,10 +2,12 @@
 // tests) through a console view, and prints one line per item: pages, unknown commands, menus and
 // choices, script errors, and the exit code.
 //   kivo-scenario play DATA [--label 00_01] [--choose 1,2,...] [--app-name NAME] [--save-dir DIR]
-//                           [--save-at N FILE] [--load FILE]
+//                           [--save-at N FILE] [--load FILE] [--dump FILE]
+//   kivo-scenario check DATA | test-mode DATA | tables DATA OUT.arc   (dev_commands.h)
 // DATA holds the data folders (scenario/, pic/, se/, voice/, music/). Nothing is written unless
 // --save-dir names a folder for the automatic saves and the global data, or --save-at a save file.
-// Exit status: 0 played to its end, 2 a wrong command line or project, 3 the choices ran out.
+// Exit status: 0 played to its end, 1 a file could not be written, 2 a wrong command line or
+// project, 3 the choices ran out.
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -21,16 +23,21 @@
 #include "engine/runtime/app/app.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/process.h"
+#include "platform/test_channel.h"
 #include "platform/text_codec.h"
 #include "tools/common/command_line.h"
 #include "tools/kivo-scenario/console_view.h"
+#include "tools/kivo-scenario/dev_commands.h"
 
 namespace {
 
 const tool_cli::Usage kUsage{
     "kivo-scenario",
     "usage: kivo-scenario play DATA [--label LABEL] [--choose ID,ID,...] [--app-name NAME] [--save-dir DIR]\n"
-    "                          [--save-at N FILE] [--load FILE]\n"
+    "                          [--save-at N FILE] [--load FILE] [--dump FILE]\n"
+    "       kivo-scenario check DATA\n"
+    "       kivo-scenario test-mode DATA\n"
+    "       kivo-scenario tables DATA OUT.arc\n"
     "  plays the project in DATA from LABEL (default 00_01) and prints its transcript; menus take the\n"
     "  --choose ids in order, then one id a line from standard input.\n"
     "  --app-name NAME  the game's name in the system database (default kivo-scenario)\n"
@@ -38,9 +45,18 @@ const tool_cli::Usage kUsage{
     "                   nothing is written\n"
     "  --save-at N FILE saves the state to FILE after the N-th page and plays on\n"
     "  --load FILE      restores the state saved in FILE and plays on from there (not with --label)\n"
-    "  exit status: 0 played, 2 wrong command line or project, 3 no choice left\n"};
+    "  --dump FILE      writes the interpreter's state to FILE at the end (every section)\n"
+    "  check      checks every row and every file the tables name; the report goes to debug.txt in\n"
+    "             the current folder\n"
+    "  test-mode  waits for test data sent with kivo-send-test and plays it; Escape in the window or\n"
+    "             Ctrl+C ends it (needs XDG_RUNTIME_DIR)\n"
+    "  tables     packs the table database and the scenario files of DATA/scenario into OUT.arc\n"
+    "  exit status: 0 played, 1 a file could not be written, 2 wrong command line or project,\n"
+    "  3 no choice left\n"};
 
 constexpr int kNoChoiceLeft = 3;
+constexpr std::uint32_t kDumpEverything = KIVO_DUMP_SEQUENCE | KIVO_DUMP_PAGE | KIVO_DUMP_PREV_PAGE | KIVO_DUMP_HISTORY |
+                                          KIVO_DUMP_LOCAL | KIVO_DUMP_GLOBAL | KIVO_DUMP_TABLE | KIVO_DUMP_SYSTEM;
 
 struct PlayOptions {
   std::string data;
@@ -51,6 +67,10 @@ struct PlayOptions {
   std::int32_t saveAt = 0;
   std::string saveFile;
   std::string load;
+  std::string dump;
+  bool devCommand = false;  // one of dev_commands.h instead of play
+  DevCommand command = DevCommand::kCheck;
+  std::string archive;
 };
 
 int Fail(const std::string& what) {
@@ -95,6 +115,13 @@ class ScenarioApp final : public KivoApp {
     s->SetErrorLog(out.ErrorLog(), false);
     ref_ptr<IKCDBNode> system = MakeSystemDB(options_);
     if (FAILED(s->Initialize(system.GetPointer(), true))) return Fail("the project in " + options_.data + " does not load");
+    if (options_.devCommand) {
+      // The test mode's usual end without a person is the close (a signal): not a failure.
+      if (options_.command == DevCommand::kTestMode) status_ = 0;
+      const int status = RunDevCommand(options_.command, s, &out, {options_.data, options_.archive});
+      s->Terminate();
+      return status;
+    }
     if (!options_.load.empty()) {
       ref_ptr<KivoFileStream> file(new KivoFileStream());
       if (!file->Open(plat::Utf8ToCp932(options_.load).c_str(), "rb") || FAILED(s->RestoreState(file.Get())))
@@ -109,6 +136,7 @@ class ScenarioApp final : public KivoApp {
     if (options_.saveAt > 0) view->SaveAfterPage(options_.saveAt, plat::Utf8ToCp932(options_.saveFile));
     s->Play(view.Get());
     out.FlushErrors();
+    if (!options_.dump.empty()) s->DumpInfoToFile(plat::Utf8ToCp932(options_.dump).c_str(), kDumpEverything);
     int status = 0;
     if (view->SaveFailed()) {
       std::fprintf(stderr, "kivo-scenario: the save %s could not be written\n", options_.saveFile.c_str());
@@ -149,11 +177,18 @@ bool ParseChoices(const std::string& list, std::deque<std::int32_t>* out) {
 
 int main(int argc, char** argv) {
   if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
-  if (argc < 3 || std::string(argv[1]) != "play") return tool_cli::WrongCommandLine(kUsage);
   PlayOptions options;
+  options.devCommand = argc >= 2 && ParseDevCommand(argv[1], &options.command);
+  if (options.devCommand) {
+    // The developer commands take no options: DATA, and for tables the archive.
+    if (argc != (options.command == DevCommand::kTables ? 4 : 3)) return tool_cli::WrongCommandLine(kUsage);
+    if (options.command == DevCommand::kTables) options.archive = argv[3];
+  } else if (argc < 3 || std::string(argv[1]) != "play") {
+    return tool_cli::WrongCommandLine(kUsage);
+  }
   options.data = argv[2];
   // --save-at takes two values; the other options one each.
-  std::vector<char*> rest(argv, argv + argc);
+  std::vector<char*> rest(argv, argv + (options.devCommand ? 3 : argc));
   for (std::size_t i = 3; i < rest.size(); ++i) {
     if (std::string(rest[i]) != "--save-at") continue;
     if (i + 2 >= rest.size()) return tool_cli::WrongCommandLine(kUsage, "--save-at needs N and FILE");
@@ -172,7 +207,8 @@ int main(int argc, char** argv) {
                               {"--choose", &options.choose},
                               {"--app-name", &options.appName},
                               {"--save-dir", &options.saveDir},
-                              {"--load", &options.load}},
+                              {"--load", &options.load},
+                              {"--dump", &options.dump}},
                              &what))
     return tool_cli::WrongCommandLine(kUsage, what.c_str());
   std::deque<std::int32_t> choices;
@@ -182,6 +218,13 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(options.data, ec)) return Fail("no data folder " + options.data);
   if (!options.saveDir.empty() && !std::filesystem::is_directory(options.saveDir, ec))
     return Fail("no save folder " + options.saveDir);
+  if (!options.dump.empty() &&
+      !std::filesystem::is_directory(std::filesystem::absolute(options.dump, ec).parent_path(), ec))
+    return Fail("no folder for the dump " + options.dump);
+  if (options.devCommand && options.command == DevCommand::kTestMode && plat::TestChannel::DefaultPath().empty())
+    return Fail("no XDG_RUNTIME_DIR: the test mode cannot receive test data");
+  // The check and the test mode step frames until they end: Ctrl+C closes them like the window.
+  if (options.devCommand && options.command != DevCommand::kTables) plat::InstallTerminationHandlers();
 
   EngineScope engine(&RegisterEngineClasses);
   AppStartParams params;
