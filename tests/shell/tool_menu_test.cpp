@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adv/scenario/kivo_scenario.h"
+#include "adv/scene/adv_scene.h"
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/graphics/image/bg_info.h"
 #include "engine/runtime/app/app_manager.h"
@@ -420,6 +421,33 @@ TEST_F(SystemMenuTest, TheQuitPassesThroughTheSystemMenu) {
   EXPECT_EQ(menu_->GetState(), ToolMenu::kNormal);
 }
 
+// During a story the system-menu key goes through the scene's input job as the request "system",
+// which the menu answers by opening.
+TEST_F(SystemMenuTest, TheSystemMenuKeyInAStoryOpensIt) {
+  GTEST_SKIP() << "needs the scene's input job that posts \"system\" (the presenter's system actions)";
+  AddMenu();
+  ref_ptr<AdvScene> scene(new AdvScene());
+  scene->Open();
+  scene->BeginRun(engine_.Get());
+  Frame();
+  plat::InjectKey(27, true);
+  Frame();
+  plat::InjectKey(27, false);
+  Frame();
+  EXPECT_EQ(Pending(), "system");
+  bool opened = false;
+  KivoScenario::DepthScope run(static_cast<KivoScenario*>(engine_.Get()));
+  RunModal([&] { engine_->ProcessRequest(); },
+           [&](int n) {
+             opened |= menu_->GetState() == ToolMenu::kSystemMenu;
+             if (n == 40) plat::InjectKey(27, true);
+             if (n == 41) plat::InjectKey(27, false);
+           });
+  EXPECT_TRUE(opened);
+  scene->EndRun();
+  scene->Close();
+}
+
 TEST_F(ToolMenuTest, DetachingUnregistersTheSystemRequest) {
   AddMenu();
   KivoScenario::DepthScope run(static_cast<KivoScenario*>(engine_.Get()));
@@ -452,6 +480,17 @@ TEST_F(ToolMenuTest, AShortPictureLaysOutWhatItHas) {
   EXPECT_EQ(menu_->Panel(1)->GetSize()[0], 10);
   KivoRect tab{0, 0, 0, 0};
   EXPECT_NE(menu_->Tab()->Picture()->GetSourceRect(&tab), S_OK);
+}
+
+TEST_F(ToolMenuTest, WithoutItsPictureTheMenuIsEmptyButStillMoves) {
+  SetResourceAliases("nopic", "scenario", "se", "voice", "music");
+  AddMenu();
+  EXPECT_EQ(menu_->Panel(0)->GetSize()[0], 0);
+  EXPECT_EQ(menu_->Panel(0)->ButtonCount(), 7u);
+  engine_->SetRequestsEnabled(false);
+  ASSERT_TRUE(RunUntil([&] { return menu_->Panel(0)->GetPhase() == ToolMenuPanel::kPhaseHidden; }, 80));
+  engine_->SetRequestsEnabled(true);
+  ASSERT_TRUE(RunUntil([&] { return AtRest(); }, 80));
 }
 
 TEST_F(ToolMenuTest, PanelOneOpenOverASampleBackground) {
