@@ -10,6 +10,8 @@
 //   logical client is fitted to the desktop (ClientFit in window.h), letterboxed on black.
 //   SetFullScreen(hwnd, mode) enters it (the chosen mode is recorded only), null leaves it;
 //   false when the system refuses or the window is gone.
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/export.h"
@@ -23,7 +25,18 @@ struct DisplayModeInfo {
   int bitsPerPixel = 0;
 };
 
-PLAT_API std::vector<DisplayModeInfo> ListDisplayModes();
+// With out null answers the number of modes; else copies up to capacity of them and answers how
+// many. (No container crosses the library boundary: a module frees through its own allocator.)
+PLAT_API int CopyDisplayModes(DisplayModeInfo* out, int capacity);
+
+// The list, built on the caller's side of the boundary.
+inline std::vector<DisplayModeInfo> ListDisplayModes() {
+  std::vector<DisplayModeInfo> modes(static_cast<std::size_t>(std::max(0, CopyDisplayModes(nullptr, 0))));
+  if (modes.empty()) return modes;
+  const int copied = CopyDisplayModes(modes.data(), static_cast<int>(modes.size()));
+  modes.resize(static_cast<std::size_t>(std::clamp(copied, 0, static_cast<int>(modes.size()))));
+  return modes;
+}
 PLAT_API bool SetFullScreen(HWND hwnd, const DisplayModeInfo* mode);
 PLAT_API bool IsFullScreen(HWND hwnd);
 

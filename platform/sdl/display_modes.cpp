@@ -25,7 +25,9 @@ void SetFakeDisplayModes(const std::vector<DisplayModeInfo>* modes) {
     FakeModes().reset();
 }
 
-std::vector<DisplayModeInfo> ListDisplayModes() {
+namespace {
+
+std::vector<DisplayModeInfo> AllModes() {
   if (FakeModes()) return *FakeModes();
   std::vector<DisplayModeInfo> out;
   if (!EnsureVideo()) return out;
@@ -45,6 +47,17 @@ std::vector<DisplayModeInfo> ListDisplayModes() {
                         [&](const DisplayModeInfo& a, const DisplayModeInfo& b) { return key(a) == key(b); }),
             out.end());
   return out;
+}
+
+}  // namespace
+
+int CopyDisplayModes(DisplayModeInfo* out, int capacity) {
+  const std::vector<DisplayModeInfo> modes = AllModes();
+  const int count = static_cast<int>(modes.size());
+  if (!out || capacity <= 0) return count;
+  const int n = std::min(count, capacity);
+  std::copy(modes.begin(), modes.begin() + n, out);
+  return n;
 }
 
 bool SetFullScreen(HWND hwnd, const DisplayModeInfo* mode) {
