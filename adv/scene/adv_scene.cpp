@@ -37,6 +37,10 @@ AdvScene::~AdvScene() {
   layers_.clear();
   scenario_.Release();
   sceneRoot_.Release();
+  // A sound job may live on to finish its fade: it must not reach back into this scene.
+  for (auto& [id, entry] : effectJobs_)
+    if (entry.job) entry.job->Bind(entry.job->Command().c_str(), nullptr);
+  effectJobs_.clear();
   voicePlayer_.Release();
 }
 
@@ -106,10 +110,6 @@ HRESULT AdvScene::RequestAdvance() {
   return S_OK;
 }
 
-std::int32_t AdvScene::StartSceneFade(IKCDBNode*, std::int32_t) { return 1; }
-std::int32_t AdvScene::ExecPageSetting(IKCDBNode*, IKCDBNode*, bool) { return 1; }
-std::int32_t AdvScene::RunEffectLines(IKCDBNode*) { return 1; }
-std::int32_t AdvScene::CreateEffectJob(IKCDBNode*) { return 1; }
 
 HRESULT AdvScene::SetFrameSprite(IAdvTextWindow* sprite) {
   if (!sprite) {
