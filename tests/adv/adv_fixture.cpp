@@ -73,7 +73,8 @@ void AdvPageTest::SetUp() {
     for (Timed& t : due) t.action();
   }));
   Root()->AddChild(timelineJob_.Get(), -100);
-  Frames(2);
+  // Past the keyboard's guard time after the window became active.
+  Frames(16);
 }
 
 void AdvPageTest::TearDown() {

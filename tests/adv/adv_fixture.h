@@ -5,11 +5,14 @@
 // fake-clock times while a run steps its own frames. Each page and menu goes into a transcript
 // with how it ended.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "adv/scenario/kivo_scenario.h"
+#include "engine/data/cdb_values.h"
+#include "platform/clock.h"
 #include "adv/scene/adv_scene.h"
 #include "engine/data/mem_stream.h"
 #include "engine/runtime/jobs/job.h"

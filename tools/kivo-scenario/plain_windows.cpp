@@ -142,13 +142,10 @@ bool PlainTextWindow::TextFits() {
   return !text_->IsOverflowing();
 }
 
-struct PlainChoiceMenu::Item {
-  std::int32_t id = 0;
-  ref_ptr<ItemButton> button;
-};
+namespace {
 
 // One item: a box that lights up with the focus, and the item's text over it.
-class PlainChoiceMenu::ItemButton final : public KivoBasicButton {
+class ItemButton final : public KivoBasicButton {
  public:
   ItemButton(const char* text, std::int32_t width, std::int32_t height)
       : KivoBasicButton(nullptr, kMomentary, true) {
@@ -175,6 +172,8 @@ class PlainChoiceMenu::ItemButton final : public KivoBasicButton {
   ref_ptr<KivoTextSprite> text_;
 };
 
+}  // namespace
+
 PlainChoiceMenu::PlainChoiceMenu() = default;
 PlainChoiceMenu::~PlainChoiceMenu() = default;
 
@@ -192,7 +191,7 @@ HRESULT PlainChoiceMenu::Build(IKCDBNode* menuNode) {
       if (CdbLong(menuNode, (base + "show").c_str()) == 0) continue;
       Item item;
       item.id = ids->Get(n);
-      item.button = ref_ptr<ItemButton>(
+      item.button = ref_ptr<KivoBasicButton>(
           new ItemButton(CdbString(menuNode, (base + "text").c_str(), ""), kItemWidth, kItemHeight));
       items_.push_back(item);
     }

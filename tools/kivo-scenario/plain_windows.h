@@ -81,8 +81,10 @@ class PlainChoiceMenu final : public CommonWindowOf<IAdvChoiceMenu> {
   KivoRect ItemRect(std::size_t n) const;
 
  private:
-  struct Item;
-  class ItemButton;
+  struct Item {
+    std::int32_t id = 0;
+    ref_ptr<KivoBasicButton> button;
+  };
 
   ref_ptr<IKCDBNode> menu_;
   std::vector<Item> items_;
