@@ -85,9 +85,11 @@ HRESULT AdvScene::CheckPage(IKScenario* scenario, IKCDBNode* page, IKStream*) {
       ReportScriptError("未定義のキャラＩＤが使用されている:%s", id.c_str());
       continue;
     }
+    // "default" is the table's default cloth first: a character whose table defines no cloth
+    // at all then has none, which is the table's fault, not the page's.
+    if (cloth == "default")
+      if (const char* d = CdbString(table, Path("stand/%s/default_cloth", id).c_str())) cloth = d;
     if (!cloth.empty()) {
-      if (cloth == "default")
-        if (const char* d = CdbString(table, Path("stand/%s/default_cloth", id).c_str())) cloth = d;
       const std::string map = Path("stand/%s/face_map/", id) + cloth;
       if (IKCDBNode* faces = table->GetNode(map.c_str())) {
         if (!GetLongData(faces, std::to_string(face).c_str()))

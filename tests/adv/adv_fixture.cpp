@@ -43,6 +43,8 @@ void AdvPageTest::SetUp() {
   GameTest::SetUp();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(UseSampleData()) << "the sample data has not been generated";
+  // The sample's character files are sealed: the program loads the secure module for them.
+  ASSERT_EQ(GetInterfaceMng()->LoadModule((std::string(KIVO_MODULE_DIR) + "/secure.dll").c_str()), S_OK);
   RegisterScenarioFactory(GetInterfaceMng());
   scenario_ = KivoCreate<IKScenario>(kivo_id::CLSID_KivoScenario);
   ASSERT_TRUE(scenario_);
