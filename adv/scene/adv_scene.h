@@ -214,6 +214,11 @@ class AdvScene : public KivoRefObject<IKScenarioView> {
   // Hands a scene-fade transition to the display's fader: waiting (RunSceneFade) or not.
   virtual void PlaySceneFade(IKFaderPlugin* plugin, std::int32_t ms, bool wait);
 
+ protected:
+  // Called once the wait of a page has ended, before the page is taken down: the frame on
+  // screen still shows the whole page. Views that record pages use it; the scene does nothing.
+  virtual void OnPageWaitEnded(PageEnd /*how*/) {}
+
  private:
   // The page wait of ShowPage: 1 or 2, and how it ended.
   std::int32_t WaitForPage(const std::string& text, PageEnd* how);

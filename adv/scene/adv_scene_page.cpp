@@ -129,6 +129,7 @@ std::int32_t AdvScene::ShowPage() {
   PageEnd how = PageEnd::kNone;
   const std::int32_t result = WaitForPage(text, &how);
   lastPageEnd_ = how;
+  OnPageWaitEnded(how);
   EndPage();
   return result;
 }
