@@ -170,3 +170,33 @@ TEST_F(AdvPagesRun, QuitRequestedWhileTheMenuIsOpenClosesItAndEndsTheRun) {
   EXPECT_FALSE(menu_->HasParent());
   EXPECT_EQ(ExitCode(), "");
 }
+
+TEST_F(AdvPagesRun, GoldenFramesOfTheRevealTheWaitMarkTheHiddenWindowTheLiftedWindowAndTheMenu) {
+  GiveWindows();
+  ClickThrough({3}, 1);
+  std::set<std::string> taken;
+  std::uint32_t revealAt = 0, liftedAt = 0, markSeen = 0, menuSeen = 0;
+  ref_ptr<FrameProbe> camera(new FrameProbe([&] {
+    const std::int32_t line = CurrentLine(scenario_.Get());
+    const std::uint32_t now = plat::TimeMs();
+    auto shoot = [&](const char* name) {
+      if (taken.insert(name).second) ExpectPageFrame(name);
+    };
+    if (line == 2 && !revealAt && window_->TextSprite()->RevealStart() != 0) revealAt = now;
+    if (revealAt && now >= revealAt + 300) shoot("text_half_revealed");
+    if (line == 11 && window_->WaitMarkOn() && !markSeen) markSeen = now;
+    if (markSeen && now > markSeen) shoot("complete_with_wait_mark");
+    if (line == 14) shoot("hidden_window");
+    // The window over a half-run transition that does not wait is checked by state, not picture:
+    // lifted above the fader while the page waits.
+    if (line == 14 && scene_->IsWindowLifted() && !liftedAt) liftedAt = now;
+    if (menu_->HasParent() && !menu_->IsEffectRunning() && !menuSeen) menuSeen = now;
+    if (menuSeen && now > menuSeen) shoot("menu_open");
+  }));
+  Root()->AddChild(camera.Get(), 1000);
+  EXPECT_TRUE(Play("pages"));
+  camera->Detach();
+  EXPECT_EQ(taken.size(), 4u);
+  EXPECT_NE(liftedAt, 0u);
+  EXPECT_FALSE(scene_->IsWindowLifted());
+}

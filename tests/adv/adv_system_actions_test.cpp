@@ -196,3 +196,34 @@ TEST_F(AdvSystemActions, MusicIsLoweredTenDecibelsUnderAVoiceAndRisesAfterIt) {
   for (const std::string& l : sound.Texts("music.SetLevel")) EXPECT_EQ(l, "music.SetLevel -200");
   probe->Detach();
 }
+
+TEST_F(AdvSystemActions, GoldenFrameOfTheHiddenWindowAtRest) {
+  GiveWindows();
+  scene_->BeginRun(scenario_.Get());
+  scene_->Voices();
+  IKCDBNode* page = scenario_->GetPageNode();
+  page->GetOrCreateLong("plane/bg/no")->Set(1);
+  scene_->ApplyPlanes(page);
+  window_->SetName("ジョリン", "jorin");
+  window_->SetText("窓を隠す前の文。");
+  window_->SkipEffect();
+  Frames(4);
+  bool shot = false;
+  ref_ptr<FrameProbe> camera(new FrameProbe([&] {
+    if (!shot && window_->IsVisible() == 0) {
+      shot = true;
+      KeyAt(200, 13);
+    }
+  }));
+  Root()->AddChild(camera.Get(), 1000);
+  std::uint32_t hiddenAt = 0;
+  ref_ptr<FrameProbe> later(new FrameProbe([&] {
+    if (shot && !hiddenAt) hiddenAt = plat::TimeMs();
+    if (hiddenAt && plat::TimeMs() == hiddenAt + 16 * 4) ExpectPageFrame("win_hide_at_rest");
+  }));
+  Root()->AddChild(later.Get(), 1001);
+  scene_->WinHide("win_hide", "", scenario_.Get());
+  camera->Detach();
+  later->Detach();
+  EXPECT_TRUE(shot);
+}
