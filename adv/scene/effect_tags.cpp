@@ -372,15 +372,12 @@ AdvEffectJob* AdvScene::FindEffectJob(const char* id) {
   return it == effectJobs_.end() ? nullptr : it->second.job.Get();
 }
 
-HRESULT AdvScene::ParseParamQuery(const char* text, std::map<std::string, std::string>* pairs) {
+HRESULT ParseParamQueryText(const char* text, std::map<std::string, std::string>* pairs) {
   const std::string s = text ? text : "";
   std::size_t at = 0;
   while (at < s.size()) {
     const std::size_t eq = s.find('=', at);
-    if (eq == std::string::npos) {
-      ReportScriptError("%s", "パラメータ解析エラー");
-      return E_FAIL;
-    }
+    if (eq == std::string::npos) return E_FAIL;
     std::size_t end = s.find('&', eq + 1);
     if (end == std::string::npos) end = s.size();
     (*pairs)[s.substr(at, eq - at)] = s.substr(eq + 1, end - eq - 1);
@@ -389,7 +386,7 @@ HRESULT AdvScene::ParseParamQuery(const char* text, std::map<std::string, std::s
   return S_OK;
 }
 
-HRESULT AdvScene::ParseValueList(const char* text, std::vector<std::string>* values) {
+HRESULT ParseValueListText(const char* text, std::vector<std::string>* values) {
   const std::string s = text ? text : "";
   std::size_t at = 0;
   while (at < s.size() && IsBlank(s[at])) ++at;
@@ -398,10 +395,7 @@ HRESULT AdvScene::ParseValueList(const char* text, std::vector<std::string>* val
     while (at < s.size() && IsBlank(s[at])) ++at;
     if (at < s.size() && s[at] == '"') {
       const std::size_t close = s.find('"', at + 1);
-      if (close == std::string::npos) {
-        ReportScriptError("%s", "書式エラー");
-        return E_FAIL;
-      }
+      if (close == std::string::npos) return E_FAIL;
       values->push_back(s.substr(at + 1, close - at - 1));
       at = s.find(',', close + 1);
       if (at == std::string::npos) return S_OK;
@@ -413,4 +407,16 @@ HRESULT AdvScene::ParseValueList(const char* text, std::vector<std::string>* val
     }
     ++at;  // past the comma
   }
+}
+
+HRESULT AdvScene::ParseParamQuery(const char* text, std::map<std::string, std::string>* pairs) {
+  if (SUCCEEDED(ParseParamQueryText(text, pairs))) return S_OK;
+  ReportScriptError("%s", "パラメータ解析エラー");
+  return E_FAIL;
+}
+
+HRESULT AdvScene::ParseValueList(const char* text, std::vector<std::string>* values) {
+  if (SUCCEEDED(ParseValueListText(text, values))) return S_OK;
+  ReportScriptError("%s", "書式エラー");
+  return E_FAIL;
 }

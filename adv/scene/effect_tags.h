@@ -72,6 +72,11 @@ const EffectTag* FindEffectTag(const char* name);
 HRESULT CheckEffectTag(AdvScene& scene, const EffectTag& tag, const std::map<std::string, std::string>& given,
                        EffectTagValues* values);
 
+// The parsers behind AdvScene::ParseParamQuery and ParseValueList, without the report: E_FAIL
+// for a key without "=" (the pairs read before it stay), or for a quote left open.
+HRESULT ParseParamQueryText(const char* text, std::map<std::string, std::string>* pairs);
+HRESULT ParseValueListText(const char* text, std::vector<std::string>* values);
+
 // The macro parameter split as the pattern "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%s"
 // reads it: a field ends at a comma, an empty field ends the split, the last one skips leading
 // white space and ends at white space; a field holds at most 1023 bytes, and a longer one ends

@@ -67,10 +67,17 @@ std::int32_t ShakeEffectJob::Offset(const Axis& axis, std::int32_t edge, std::in
   if (q == 0) return 0;
   const double k = 1.0 / (5.0 * edge);
   const double s = std::sin(k * kHalfPi);
-  std::int64_t n = (at / q) % 4;
-  if (n < 0) n += 4;
+  // Quarters counted downwards for a negative time, so the motion runs on periodically and u
+  // stays a fraction in [0, 1) (a negative one would swing past the amplitude).
+  std::int64_t quarter = at / q;
+  std::int64_t rest = at % q;
+  if (rest < 0) {
+    rest += q;
+    --quarter;
+  }
+  const std::int64_t n = ((quarter % 4) + 4) % 4;
   // A real fraction: integer division would flatten the motion into a square wave.
-  const double u = static_cast<double>(at % q) / static_cast<double>(q);
+  const double u = static_cast<double>(rest) / static_cast<double>(q);
   const double rise = n == 0 || n == 2 ? u : 1.0 - u;
   const double v = axis.amplitude / s * std::sin(rise * k * kHalfPi) * f;
   return Truncate(n < 2 ? v : -v);

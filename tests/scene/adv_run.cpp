@@ -43,7 +43,9 @@ std::int32_t PlanesScene::ShowPage() {
   }
   texts.push_back(StringAt(page, "text/text"));
   if (onPage) onPage(page);
-  if (VoicePlayer* voices = Voices()) {
+  // The fader path speaks only on pages with a voice, as the page display does.
+  VoicePlayer* voices = Voices();
+  if (voices && (!effects || !StringAt(page, "text/voice").empty())) {
     IKCDBDataLong* offset = GetLongData(page, "page_setting/voice_setting/volume");
     voices->Play(StringAt(page, "text/voice").c_str(), StringAt(page, "text/true_name").c_str(),
                  offset ? offset->Get() : 0);

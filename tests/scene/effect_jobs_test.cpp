@@ -212,7 +212,7 @@ TEST(AdvEffectShake, OffsetsTruncateTowardZero) {
       {"edged 1, falling", {10, 100, 0}, 1, 37, 5},
       {"edged 1, negative half", {10, 100, 0}, 1, 62, -4},
       {"edged, a quarter of 0", {10, 3, 0}, 1, 12, 0},
-      {"edged, a negative time", {10, 100, -150}, 2, 12, -5},
+      {"edged, a negative time runs on periodically", {10, 100, -150}, 1, 12, -4},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -275,7 +275,7 @@ TEST_F(AdvEffectJobs, ScreenShakeMovesTheViewAndGivesItBack) {
     EXPECT_EQ(r.y1 - r.y0, 600);
     seen.emplace_back(r.x0, r.y0);
   }
-  EXPECT_EQ(seen, (std::vector<std::pair<std::int32_t, std::int32_t>>{{9, -3}, {0, -3}, {-9, 3}, {0, 3}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::int32_t, std::int32_t>>{{9, -3}, {0, 0}, {-9, 3}, {0, 0}}));
   AddLine(s_->GetPageNode(), "stop", {{"id", "q"}});
   ShowPage();
   Frames(2);

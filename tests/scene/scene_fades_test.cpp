@@ -185,9 +185,9 @@ TEST_F(AdvSceneFades, TransitionAndDurationByPageAndMask) {
     const int frames = Fade(page.Get(), r.mask);
     EXPECT_EQ(fades_->handed, std::vector<Handed>{r.handed});
     EXPECT_FALSE(Fader()->IsBusy());
-    // The fader's own start and end frames, then one a frame of 16 ms.
-    EXPECT_GE(frames, r.handed.ms / 16);
-    EXPECT_LE(frames, r.handed.ms / 16 + 5);
+    // A frame of 16 ms, and the capture's and the fader's own start and end frames.
+    EXPECT_GE(frames, r.handed.ms / 16 + 2);
+    EXPECT_LE(frames, r.handed.ms / 16 + 8);
   }
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(TakeMessages().empty());
