@@ -140,6 +140,19 @@ class AdvScene : public KivoRefObject<IKScenarioView>, public IAdvPageControl {
   std::int32_t ComputePlaneChanges(IKCDBNode* page, IKCDBNode* previous);
   std::int32_t RebuildPlanes(IKCDBNode* page, IKCDBNode* previous, std::int32_t ms);
 
+  // Page display. The text window fades out (hide) or in over ms with quadratic curves; 0 acts
+  // at once; without a window nothing happens.
+  void SetWindowHidden(bool hide, std::int32_t ms);
+  // The page's music against the previous page's (null: none, which stops what plays unless the
+  // page names a piece). 0.
+  HRESULT StartMusic(IKCDBNode* page, IKCDBNode* previous);
+
+  // How the last page shown ended.
+  enum class PageEnd : std::uint8_t { kNone, kEmpty, kClick, kAdvance, kSkip, kAuto, kRequest };
+  PageEnd LastPageEnd() const { return lastPageEnd_; }
+  // True while the text window sits above the scene fader for a transition that does not wait.
+  bool IsWindowLifted() const { return windowLifted_; }
+
   // Page-end modes.
   void SetPageEndMode(IKCDBNode* page);
   std::int32_t GetAutoPlayWait(const char* text);
@@ -201,8 +214,21 @@ class AdvScene : public KivoRefObject<IKScenarioView>, public IAdvPageControl {
   // Hands a scene-fade transition to the display's fader: waiting (RunSceneFade) or not.
   virtual void PlaySceneFade(IKFaderPlugin* plugin, std::int32_t ms, bool wait);
 
+ protected:
+  // Called once the wait of a page has ended, before the page is taken down: the frame on
+  // screen still shows the whole page. Views that record pages use it; the scene does nothing.
+  virtual void OnPageWaitEnded(PageEnd /*how*/) {}
+
  private:
+  // The page wait of ShowPage: 1 or 2, and how it ended.
+  std::int32_t WaitForPage(const std::string& text, PageEnd* how);
+  void EndPage();
+  // Puts a lifted text window back under the scene root at 100, once.
+  void LowerWindow();
+
   bool planesRegistered_ = false;
+  bool windowLifted_ = false;
+  PageEnd lastPageEnd_ = PageEnd::kNone;
 };
 
 // A pageflag cell split as the pattern "%[^,],...,%[^,],%s" (ten bracket fields and a last word)
