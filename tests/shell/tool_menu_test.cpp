@@ -424,7 +424,6 @@ TEST_F(SystemMenuTest, TheQuitPassesThroughTheSystemMenu) {
 // During a story the system-menu key goes through the scene's input job as the request "system",
 // which the menu answers by opening.
 TEST_F(SystemMenuTest, TheSystemMenuKeyInAStoryOpensIt) {
-  GTEST_SKIP() << "needs the scene's input job that posts \"system\" (the presenter's system actions)";
   AddMenu();
   ref_ptr<AdvScene> scene(new AdvScene());
   scene->Open();
