@@ -15,6 +15,7 @@
 #include "game/shell/message_window.h"
 #include "platform/event_injection.h"
 #include "platform/files.h"
+#include "platform/png_file.h"
 #include "platform/window.h"
 #include "tests/game/game_app_fixture.h"
 #include "tests/support/recording_sound.h"
@@ -48,6 +49,11 @@ class GameAppRunTest : public GameAppTest {
     GameAppTest::TearDown();
     sound_.Uninstall();
     sound_.Clear();
+  }
+  // As a run leaves it: the run's last picture captured, then the demo.
+  void Demo() {
+    BeginSceneFade();
+    app_->RunDemoEnd();
   }
   std::int32_t ClearBits() { return CdbLong(Engine()->GetGlobalCDB(), "/torivane/system/clear", -1); }
 
@@ -143,7 +149,11 @@ TEST_F(GameAppRunTest, TitleCodesFadeByTheTable) {
     EXPECT_LT(ms, static_cast<std::uint32_t>(TitleFadeMs(code)) + 200) << code;
   }
   bool goOn = true;
-  const std::uint32_t ms = Timed([&] { goOn = app_->RunTitleCode(kTitleQuit); });
+  // The title leaves its picture captured; the code's fade ends that capture.
+  const std::uint32_t ms = Timed([&] {
+    BeginSceneFade();
+    goOn = app_->RunTitleCode(kTitleQuit);
+  });
   EXPECT_FALSE(goOn);
   EXPECT_GE(ms, 1200u);
   EXPECT_EQ(Engine(), nullptr) << "the quit lets the interpreter go";
@@ -255,7 +265,7 @@ TEST_F(GameAppRunTest, DemoPictureTimings) {
   // The frame (hook index) at which the sound has started; the settling wait of 500 ms follows
   // as 32 frames of 16 ms.
   int soundFrame = -1;
-  const std::uint32_t full = Timed([&] { app_->RunDemoEnd(); },
+  const std::uint32_t full = Timed([&] { Demo(); },
                                    [&](int n) {
                                      if (soundFrame < 0 && !sound_.Texts("se.Play").empty()) soundFrame = n;
                                    });
@@ -277,7 +287,7 @@ TEST_F(GameAppRunTest, DemoPictureTimings) {
       {60, true},
   };
   for (const auto& c : cases) {
-    const std::uint32_t ms = Timed([&] { app_->RunDemoEnd(); },
+    const std::uint32_t ms = Timed([&] { Demo(); },
                                    [&](int n) {
                                      if (n == soundFrame + c.frame) plat::InjectKey(13, true);
                                      if (n == soundFrame + c.frame + 1) plat::InjectKey(13, false);
