@@ -89,6 +89,8 @@ class GameSceneTest : public GameAppTest {
                  if (question) *question = d->Question();
                }
                if (yes) {
+                 // Away first: a pointer already resting on the button would bring no motion.
+                 if (n == seenAt + 26) plat::InjectMouseMove(1, 1);
                  if (n == seenAt + 30) PointAt(d, d->YesButton());
                  if (n == seenAt + 32) plat::InjectButton(0, true);
                  if (n == seenAt + 33) plat::InjectButton(0, false);
