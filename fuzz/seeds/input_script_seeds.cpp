@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
       "key enter\nkey 0x41\nkey F12\nwheel -3\nfocus out\nfocus in\nshot frame_1\nclose\n",
       "wait 10\njump 3\n",
       "shot ../x\n",
+      "screen title # the menu\nclick-layer pic/parts/title/title.lyr %btn 5\nclick-layer p %l -1\n",
   };
   int n = 0;
   for (const std::string& seed : seeds) fuzz::WriteFile(dir / ("script_" + std::to_string(n++)), seed);

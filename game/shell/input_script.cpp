@@ -7,6 +7,7 @@
 
 #include "engine/interfaces/display.h"
 #include "game/shell/common_window.h"
+#include "game/shell/screen_mark.h"
 #include "platform/event_injection.h"
 #include "platform/message_box.h"
 #include "platform/png_file.h"
@@ -71,6 +72,9 @@ std::int32_t KeyCode(const std::string& word) {
   if (ToInt(word, &vk) && vk >= 1 && vk <= 254) return vk;
   return -1;
 }
+
+// How long a screen statement waits for its mark, in frame time.
+constexpr std::uint32_t kScreenWaitMs = 60000;
 
 // A shot name stays inside the shot folder.
 bool SafeShotName(const std::string& name) {
@@ -159,6 +163,24 @@ bool InputScript::ParseLine(const std::vector<std::string>& w, int line, std::st
   } else if (op == "close") {
     if (!need(1, 1)) return false;
     s.kind = Statement::kClose;
+  } else if (op == "screen") {
+    if (!need(2, 2)) return false;
+    s.kind = Statement::kScreen;
+    s.name = w[1];
+  } else if (op == "click-layer") {
+    if (!need(4, 4) || !number(3, &s.a)) return false;
+    if (s.a < 0) {
+      *reason = "a layer index cannot be negative";
+      return false;
+    }
+    s.kind = Statement::kLayerMove;
+    s.name = w[1];
+    s.layer = w[2];
+    statements_.push_back(s);
+    statements_.push_back(Statement{Statement::kButton, line, 0, 0, true, {}, {}});
+    statements_.push_back(Statement{Statement::kNextFrame, line, 0, 0, false, {}, {}});
+    statements_.push_back(Statement{Statement::kButton, line, 0, 0, false, {}, {}});
+    return true;
   } else {
     *reason = "unknown statement \"" + op + "\"";
     return false;
@@ -172,6 +194,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
   next_ = 0;
   waiting_ = false;
   error_.clear();
+  started_ = false;
+  screenWaiting_ = false;
   std::istringstream in(text);
   int n = 0;
   for (std::string line; std::getline(in, line);) {
@@ -199,8 +223,29 @@ bool InputScript::Shot(const Statement& s, IKDisplay* display, const std::string
   return plat::WritePng(path.c_str(), frame->GetRowTable()[0], w, h, frame->GetPitch(), false);
 }
 
+bool InputScript::ScreenReached(const Statement& s, std::uint32_t nowMs) {
+  const ScreenMark mark = LatestScreenMark();
+  if (mark.number > markTaken_ && mark.name == s.name) {
+    markTaken_ = mark.number;
+    screenWaiting_ = false;
+    return true;
+  }
+  if (!screenWaiting_) {
+    screenWaiting_ = true;
+    screenWaitSince_ = nowMs;
+  } else if (nowMs - screenWaitSince_ > kScreenWaitMs) {
+    error_ = "line " + std::to_string(s.line) + ": the screen \"" + s.name + "\" did not take input within 60 s";
+  }
+  return false;
+}
+
 InputScript::Status InputScript::BeforeFrame(std::uint32_t nowMs, IKDisplay* display, const std::string& shotFolder) {
   if (!error_.empty()) return Status::kFailed;
+  if (!started_) {
+    // Marks made before the script began are not waited for.
+    started_ = true;
+    markTaken_ = LatestScreenMark().number;
+  }
   if (waiting_) {
     if (static_cast<std::int32_t>(nowMs - waitUntil_) < 0) return Status::kRunning;
     waiting_ = false;
@@ -239,6 +284,22 @@ InputScript::Status InputScript::BeforeFrame(std::uint32_t nowMs, IKDisplay* dis
       case Statement::kClose:
         plat::InjectClose();
         break;
+      case Statement::kScreen:
+        if (!ScreenReached(s, nowMs)) {
+          --next_;  // asked again before the next frame
+          return error_.empty() ? Status::kRunning : Status::kFailed;
+        }
+        break;
+      case Statement::kLayerMove: {
+        KivoPoint centre{0, 0};
+        if (!LayerCentre(s.name.c_str(), s.layer.c_str(), s.a, &centre)) {
+          error_ = "line " + std::to_string(s.line) + ": no layer \"" + s.layer + "\" " + std::to_string(s.a) +
+                   " in \"" + s.name + "\"";
+          return Status::kFailed;
+        }
+        plat::InjectMouseMove(centre.x, centre.y);
+        break;
+      }
     }
   }
   return Status::kDone;

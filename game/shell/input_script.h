@@ -15,6 +15,10 @@
 //   shot NAME               the back buffer to <shot folder>/NAME.png (NAME: letters, digits,
 //                           "_", "-", ".", not starting with ".")
 //   close                   the window's close button
+//   screen NAME             waits until the menu screen NAME takes input (game/shell/screen_mark.h:
+//                           a mark of that name newer than the last one a screen statement took);
+//                           more than 60 s of frame time fails the script at this line
+//   click-layer PICTURE LAYER I  clicks the centre of instance I of the picture's layer (as click)
 // Events go through the platform's injection and the real pump: they are seen on the frame after
 // the one that played them.
 #include <cstdint>
@@ -39,20 +43,30 @@ class InputScript final {
 
  private:
   struct Statement {
-    enum Kind { kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose } kind;
+    enum Kind { kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose, kScreen, kLayerMove } kind;
     int line = 0;
     std::int32_t a = 0, b = 0;
     bool down = false;
     std::string name;
+    std::string layer = {};  // click-layer: the layer name
   };
   bool ParseLine(const std::vector<std::string>& words, int line, std::string* reason);
   bool Shot(const Statement& s, IKDisplay* display, const std::string& folder);
+  // A screen statement: true once its mark has come; false (with error_ set past the limit) while
+  // it waits.
+  bool ScreenReached(const Statement& s, std::uint32_t nowMs);
 
   std::vector<Statement> statements_;
   std::size_t next_ = 0;
   bool waiting_ = false;
   std::uint32_t waitUntil_ = 0;
   std::string error_;
+  // Screen marks: the number the last screen statement took (the latest mark when the script
+  // started playing), and since when the current one waits.
+  bool started_ = false;
+  std::uint64_t markTaken_ = 0;
+  bool screenWaiting_ = false;
+  std::uint32_t screenWaitSince_ = 0;
 };
 
 // The script the program plays: only when headless and KIVO_INPUT_SCRIPT names a file.
