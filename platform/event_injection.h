@@ -9,8 +9,13 @@
 namespace plat {
 
 PLAT_API bool InjectKey(int vk, bool down);
-// Logical client coordinates of the target window.
+// Logical client coordinates of the target window. Any position is taken, above, beside or
+// below the client area included, and reaches the window's mouse position unchanged.
 PLAT_API bool InjectMouseMove(int x, int y);
+// Window pixels of the target window, as a device reports them: mapped to the client through
+// the window's fit like a real pointer (in full screen a point on the black bars lies outside
+// the client area).
+PLAT_API bool InjectDeviceMouseMove(int x, int y);
 // button 0 left, 1 right, 2 middle; at the last mouse position.
 PLAT_API bool InjectButton(int button, bool down);
 // Notches: positive away from the user.

@@ -143,6 +143,10 @@ PLAT_API int GetSystemMetrics(int index);
 PLAT_API HWND GetForegroundWindow();
 PLAT_API HWND GetActiveWindow();
 
+// The pointer's desktop position as the platform polls it. Tests stand one in here (null: the
+// system's); with one set the poll runs under the headless drivers too.
+PLAT_API void SetFakeGlobalPointer(const Point* desktop);
+
 // Frame sizes around the client area. Tests give windows a frame here (null: the system's).
 struct FrameBorders { int left = 0; int top = 0; int right = 0; int bottom = 0; };
 PLAT_API void SetFakeFrameBorders(const FrameBorders* borders);
@@ -185,7 +189,10 @@ PLAT_API HCURSOR GetCursor();
 // cursor is set.
 PLAT_API int ShowCursor(bool show);
 PLAT_API bool IsCursorShown();
-// Positions in screen coordinates (client origin + logical client position).
+// Positions in screen coordinates (client origin + logical client position). While a window of
+// ours is active the pointer is followed over the whole desktop once a frame (at the end of
+// PumpMessages), so the position may lie above or beside the client area; there it is mapped
+// through the same fit as inside (ClientFit), unclamped.
 PLAT_API bool GetCursorPos(Point* out);
 PLAT_API bool SetCursorPos(int x, int y);
 PLAT_API bool ScreenToClient(HWND hwnd, Point* p);

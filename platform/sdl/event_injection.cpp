@@ -33,6 +33,21 @@ Point RealMouse(Window* w) {
   return ToReal(w, p.x, p.y);
 }
 
+SDL_Event MotionTo(Window* w, Point to) {
+  const Point from = RealMouse(w);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = w->sdlId;
+  e.motion.x = to.x;
+  e.motion.y = to.y;
+  e.motion.xrel = to.x - from.x;
+  e.motion.yrel = to.y - from.y;
+  const unsigned b = State().buttons;
+  e.motion.state = ((b & MK_LBUTTON) ? SDL_BUTTON_LMASK : 0u) | ((b & MK_RBUTTON) ? SDL_BUTTON_RMASK : 0u) |
+                   ((b & MK_MBUTTON) ? SDL_BUTTON_MMASK : 0u);
+  return e;
+}
+
 }  // namespace
 
 bool InjectKey(int vk, bool down) {
@@ -51,21 +66,28 @@ bool InjectKey(int vk, bool down) {
 bool InjectMouseMove(int x, int y) {
   Window* w = Target();
   if (!w) return false;
-  const Point from = RealMouse(w);
-  const Point to = ToReal(w, x, y);
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = w->sdlId;
-  e.motion.x = to.x;
-  e.motion.y = to.y;
-  e.motion.xrel = to.x - from.x;
-  e.motion.yrel = to.y - from.y;
-  const unsigned b = State().buttons;
-  e.motion.state = ((b & MK_LBUTTON) ? SDL_BUTTON_LMASK : 0u) | ((b & MK_RBUTTON) ? SDL_BUTTON_RMASK : 0u) |
-                   ((b & MK_MBUTTON) ? SDL_BUTTON_MMASK : 0u);
+  SDL_Event e = MotionTo(w, ToReal(w, x, y));
+  // The logical position travels beside the event and arrives unchanged, whatever the scale
+  // and wherever it lies (above, beside or below the client area).
+  e.motion.which = kInjectedMouseId;
+  auto& s = State();
+  s.injectedMoves.push_back(Point{x, y});
+  if (!Push(e)) {
+    s.injectedMoves.pop_back();
+    return false;
+  }
   // The position is known at once, as a device's would be, before the pump sees the event.
+  s.mouseWindow = w;
+  s.mouse = Point{x, y};
+  return true;
+}
+
+bool InjectDeviceMouseMove(int x, int y) {
+  Window* w = Target();
+  if (!w) return false;
+  SDL_Event e = MotionTo(w, Point{x, y});
   State().mouseWindow = w;
-  State().mouse = Point{x, y};
+  State().mouse = ToLogical(w, x, y);
   return Push(e);
 }
 
@@ -80,6 +102,7 @@ bool InjectButton(int button, bool down) {
   e.button.button = kButtons[button];
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
+  e.button.which = kInjectedMouseId;  // pressed where the last injected move left the pointer
   e.button.x = at.x;
   e.button.y = at.y;
   return Push(e);

@@ -40,6 +40,18 @@ void TrackMouse(HWND hwnd, int rx, int ry) {
   s.mouse = p;
 }
 
+// An injected event's position is the logical one it was made with: a move takes its own from
+// the queue, a button the last move's.
+void TrackInjectedMouse(HWND hwnd, bool move) {
+  auto& s = State();
+  if (!Live(hwnd)) return;
+  s.mouseWindow = hwnd;
+  if (move && !s.injectedMoves.empty()) {
+    s.mouse = s.injectedMoves.front();
+    s.injectedMoves.pop_front();
+  }
+}
+
 void OnWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = FromSdlId(e.windowID);
   Window* w = Live(hwnd);
@@ -134,8 +146,14 @@ void OnKey(const SDL_KeyboardEvent& e) {
 
 void OnMotion(const SDL_MouseMotionEvent& e) {
   HWND target = MouseTarget(e.windowID);
-  if (!target) return;
-  TrackMouse(target, e.x, e.y);
+  if (!target) {
+    if (e.which == kInjectedMouseId && !State().injectedMoves.empty()) State().injectedMoves.pop_front();
+    return;
+  }
+  if (e.which == kInjectedMouseId)
+    TrackInjectedMouse(target, true);
+  else
+    TrackMouse(target, e.x, e.y);
   const Point p = State().mouse;
   if (!GetCapture()) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MakeLong(HTCLIENT, WM_MOUSEMOVE));
   if (Live(target)) Enqueue(target, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(p));
@@ -161,7 +179,10 @@ void OnButton(const SDL_MouseButtonEvent& e) {
   s.buttons = down ? (s.buttons | flag) : (s.buttons & ~flag);
   HWND target = MouseTarget(e.windowID);
   if (!target) return;
-  TrackMouse(target, e.x, e.y);
+  if (e.which == kInjectedMouseId)
+    TrackInjectedMouse(target, false);
+  else
+    TrackMouse(target, e.x, e.y);
   const Point p = s.mouse;
   // The window class has no double-click style: every press is a plain button-down.
   const UINT msg = down ? downMsg : downMsg + 1;
@@ -268,6 +289,7 @@ PumpResult PumpMessages(std::uint32_t deadlineMs, HACCEL accel) {
     // A wait that reaches the bound ends the pump: a lost deadline cannot hold the program.
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait)) == 0 && wait == kMaxWaitMs) break;
   }
+  PollGlobalPointer();
   return result;
 }
 

@@ -170,6 +170,42 @@ bool SetCursorPos(int x, int y) {
   return true;
 }
 
+void SetFakeGlobalPointer(const Point* desktop) {
+  auto& s = State();
+  s.fakeGlobal = desktop != nullptr;
+  s.fakeGlobalMoved = desktop != nullptr;
+  if (desktop) s.fakeGlobalPos = *desktop;
+}
+
+// SDL reports motion only over the window (or while captured); the title bar above the client
+// and the desktop beside it are seen by asking for the desktop position. Only a pointer that
+// moved there since the last poll is taken, so injected positions stay until the device moves;
+// the first poll takes the device's place only when no position is known yet.
+void PollGlobalPointer() {
+  auto& s = State();
+  Window* w = Live(s.foreground);
+  if (!w || w->minimized || !w->sdl) return;
+  Point g;
+  bool take = false;
+  if (s.fakeGlobal) {
+    g = s.fakeGlobalPos;
+    take = s.fakeGlobalMoved;
+    s.fakeGlobalMoved = false;
+  } else {
+    // Without a desktop (dummy, offscreen) SDL answers the window-relative position instead.
+    if (HeadlessDriver()) return;
+    SDL_GetGlobalMouseState(&g.x, &g.y);
+    take = s.polledGlobal ? (g.x != s.lastGlobal.x || g.y != s.lastGlobal.y) : !Live(s.mouseWindow);
+    s.polledGlobal = true;
+    s.lastGlobal = g;
+  }
+  if (!take) return;
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(w->sdl, &wx, &wy);
+  s.mouseWindow = w;
+  s.mouse = ToLogical(w, g.x - wx, g.y - wy);
+}
+
 bool ScreenToClient(HWND hwnd, Point* p) {
   Window* w = Live(hwnd);
   if (!w || !p) return false;

@@ -80,6 +80,15 @@ struct WindowState {
   int cursorCount = 0;
   Point mouse;              // logical client position of the last mouse event
   HWND mouseWindow = nullptr;
+  // Injected moves carry their logical position here, in queue order, so that it arrives
+  // exactly (a scaled window cannot map every logical point to a device pixel and back).
+  std::deque<Point> injectedMoves;
+  // The pointer's desktop position at the last poll, and a test's stand-in for it.
+  bool polledGlobal = false;
+  Point lastGlobal;
+  bool fakeGlobal = false;
+  bool fakeGlobalMoved = false;  // a new stand-in position waits for the next poll
+  Point fakeGlobalPos;
   unsigned buttons = 0;     // MK_ flags
   // Keys: per key down and pressed-since-read.
   std::array<bool, 256> down{};
@@ -123,6 +132,11 @@ int VkFromScancode(SDL_Scancode sc);
 SDL_Scancode ScancodeFromVk(int vk);
 // Translates one SDL event into sent and posted messages.
 void TranslateEvent(const SDL_Event& e);
+// Injected mouse events carry this device id; a real device never has it.
+inline constexpr Uint32 kInjectedMouseId = 0x4B49564Fu;
+// Once a frame: a pointer that moved on the desktop while a window of ours is active becomes that
+// window's mouse position, even above or beside its client area.
+void PollGlobalPointer();
 // Drop the window from focus, capture and mouse tracking (called while destroying it).
 void ForgetWindowInput(HWND hwnd);
 void DropQueuedFor(HWND hwnd);

@@ -1,7 +1,11 @@
 // The platform window layer driven by plain platform calls and injected device events.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "platform/clock.h"
+#include "platform/display_modes.h"
 #include "platform/event_injection.h"
 #include "tests/support/window_test_support.h"
 
@@ -150,6 +154,96 @@ TEST_F(WindowLayerTest, MouseInputBecomesMessagesInClientCoordinates) {
   ScreenToClient(h, &p);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 50);
+}
+
+// Positions in client coordinates of the window wherever the pointer is: injected ones arrive
+// unchanged (above, beside, below the client), and the desktop pointer is followed over the
+// title bar while the window is active; a pointer that stays put leaves an injected one alone.
+TEST_F(WindowLayerTest, ThePointerIsSeenOutsideTheClientArea) {
+  HWND h = MakeWindow();
+  Pump();
+  const auto clientPos = [&] {
+    Point p;
+    GetCursorPos(&p);
+    ScreenToClient(h, &p);
+    return p;
+  };
+  const Point where[] = {{-5, -20}, {850, 620}, {400, -1}, {0, 0}};
+  for (const Point& w : where) {
+    SCOPED_TRACE(std::to_string(w.x) + ", " + std::to_string(w.y));
+    TheRecorder().seen.clear();
+    ASSERT_TRUE(InjectMouseMove(w.x, w.y));
+    Pump();
+    EXPECT_EQ(clientPos().x, w.x);
+    EXPECT_EQ(clientPos().y, w.y);
+    ASSERT_NE(TheRecorder().Last(WM_MOUSEMOVE), nullptr);
+    EXPECT_EQ(XFromLParam(TheRecorder().Last(WM_MOUSEMOVE)->lParam), w.x);
+    EXPECT_EQ(YFromLParam(TheRecorder().Last(WM_MOUSEMOVE)->lParam), w.y);
+  }
+  Point origin{0, 0};
+  ClientToScreen(h, &origin);
+  const Point overTitle{origin.x + 30, origin.y - 8};
+  SetFakeGlobalPointer(&overTitle);
+  Pump();
+  EXPECT_EQ(clientPos().x, 30);
+  EXPECT_EQ(clientPos().y, -8);
+  InjectMouseMove(60, 70);
+  Pump();
+  EXPECT_EQ(clientPos().x, 60) << "the desktop pointer did not move again";
+  EXPECT_EQ(clientPos().y, 70);
+  // Not followed while another program is active.
+  InjectFocus(false);
+  Pump();
+  const Point beside{origin.x - 40, origin.y + 10};
+  SetFakeGlobalPointer(&beside);
+  Pump();
+  EXPECT_EQ(clientPos().x, 60);
+  InjectFocus(true);
+  Pump();
+  SetFakeGlobalPointer(&beside);
+  Pump();
+  EXPECT_EQ(clientPos().x, -40);
+  EXPECT_EQ(clientPos().y, 10);
+  SetFakeGlobalPointer(nullptr);
+}
+
+// In full screen the client is letterboxed: a device point on a black bar maps outside the
+// client area (unclamped), and injected client positions still arrive exactly.
+TEST_F(WindowLayerTest, FullScreenMapsThePointerThroughTheFit) {
+  HWND h = MakeWindow(true, 800, 500);
+  Pump();
+  const DisplayModeInfo mode{800, 500, 32};
+  ASSERT_TRUE(SetFullScreen(h, &mode));
+  Pump();
+  ClientFit fit;
+  ASSERT_TRUE(GetClientFit(h, &fit));
+  if (fit.dest.top == 0 && fit.dest.left == 0) GTEST_SKIP() << "the desktop has the client's shape: no bars";
+  const double scale = (fit.dest.right - fit.dest.left) / 800.0;
+  const auto clientPos = [&] {
+    Point p;
+    GetCursorPos(&p);
+    ScreenToClient(h, &p);
+    return p;
+  };
+  const Point devices[] = {{fit.dest.left + 10, fit.dest.top / 2}, {fit.dest.left / 2 + 1, fit.dest.bottom - 1},
+                           {fit.dest.right - 1, fit.dest.bottom + 2}};
+  for (const Point& d : devices) {
+    ASSERT_TRUE(InjectDeviceMouseMove(d.x, d.y));
+    Pump();
+    EXPECT_EQ(clientPos().x, static_cast<int>(std::floor((d.x - fit.dest.left) / scale)));
+    EXPECT_EQ(clientPos().y, static_cast<int>(std::floor((d.y - fit.dest.top) / scale)));
+  }
+  InjectDeviceMouseMove(fit.dest.left + 10, 0);
+  Pump();
+  EXPECT_LT(clientPos().y, 0) << "the top bar lies above the client";
+  const Point logical[] = {{-3, -7}, {799, 499}, {123, 45}, {801, 520}};
+  for (const Point& p : logical) {
+    InjectMouseMove(p.x, p.y);
+    Pump();
+    EXPECT_EQ(clientPos().x, p.x);
+    EXPECT_EQ(clientPos().y, p.y);
+  }
+  SetFullScreen(h, nullptr);
 }
 
 TEST_F(WindowLayerTest, CaptureChangesAreSentBeforeReturning) {
