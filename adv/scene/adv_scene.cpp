@@ -37,6 +37,10 @@ AdvScene::~AdvScene() {
   layers_.clear();
   scenario_.Release();
   sceneRoot_.Release();
+  // A sound job may live on to finish its fade: it must not reach back into this scene.
+  for (auto& [id, entry] : effectJobs_)
+    if (entry.job) entry.job->Bind(entry.job->Command().c_str(), nullptr);
+  effectJobs_.clear();
   voicePlayer_.Release();
 }
 
@@ -90,11 +94,7 @@ HRESULT AdvScene::EndRun() {
 
 HRESULT AdvScene::WriteSaveInfo(IKCDBNode*) { return S_OK; }
 
-// Page display, the choice, the page check and the backlog are built by the page display, choice
-// and history parts of the presenter; until then a run passes over them.
-std::int32_t AdvScene::ShowPage() { return 1; }
-std::int32_t AdvScene::ShowMenu(IKCDBNode*) { return 1; }
-HRESULT AdvScene::CheckPage(IKScenario*, IKCDBNode*, IKStream*) { return S_OK; }
+// The backlog is built by the history part of the presenter; until then a run passes over it.
 std::int32_t AdvScene::OnScriptCommand(IKCDBNode*) { return 1; }
 HRESULT AdvScene::OpenHistory(IKCDBNode*, std::int32_t) { return S_OK; }
 
@@ -110,21 +110,6 @@ HRESULT AdvScene::RequestAdvance() {
   return S_OK;
 }
 
-std::int32_t AdvScene::StartSceneFade(IKCDBNode*, std::int32_t) { return 1; }
-std::int32_t AdvScene::ExecPageSetting(IKCDBNode*, IKCDBNode*, bool) { return 1; }
-std::int32_t AdvScene::RunEffectLines(IKCDBNode*) { return 1; }
-std::int32_t AdvScene::CreateEffectJob(IKCDBNode*) { return 1; }
-
-std::int32_t AdvScene::WinHide(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::Quit(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::SkipToMenu(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::AutoPlayBegin(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::AutoPlayEnd(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::AutoPlay(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::History(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::Mute(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::SaveTest(const char*, const char*, IKScenario*) { return 1; }
-std::int32_t AdvScene::LoadTest(const char*, const char*, IKScenario*) { return 1; }
 
 HRESULT AdvScene::SetFrameSprite(IAdvTextWindow* sprite) {
   if (!sprite) {
@@ -148,11 +133,16 @@ HRESULT AdvScene::SetAuxSprite(IAdvChoiceMenu* sprite) {
 }
 
 void AdvScene::ReportScriptError(const char* format, ...) {
-  char text[1024];
+  // Sized to the message: a report quoting a whole over-long page text keeps all of it.
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
+  std::vector<char> text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
   // The formatted text may hold script text: from here on it is plain text, never a format.
-  if (IKScenario* scenario = scenario_.Get()) scenario->ReportScriptError(text);
+  if (IKScenario* scenario = scenario_.Get()) scenario->ReportScriptError(text.data());
 }

@@ -17,15 +17,19 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "adv/scenario/scenario.h"
 #include "adv/scenario/scenario_view.h"
+#include "adv/scene/adv_effect_job.h"
 #include "adv/scene/adv_input_job.h"
 #include "adv/scene/adv_windows.h"
 #include "adv/scene/cross_fade_layer_sprite.h"
 #include "adv/scene/voice_player.h"
 #include "engine/graphics/core/sprite.h"
+#include "engine/interfaces/alpha_map.h"
 #include "engine/interfaces/bg.h"
+#include "engine/interfaces/fader_plugin.h"
 #include "engine/runtime/object/ref_count.h"
 #include "engine/runtime/object/ref_ptr.h"
 #include "engine/runtime/services/counter.h"
@@ -85,11 +89,21 @@ class AdvScene : public KivoRefObject<IKScenarioView> {
   // The wait of the page now shown ends at its next pass.
   virtual HRESULT RequestAdvance();
 
-  // Effect operations.
-  virtual std::int32_t StartSceneFade(IKCDBNode* page, std::int32_t mask);
-  virtual std::int32_t ExecPageSetting(IKCDBNode* line, IKCDBNode* page, bool checkOnly);
-  virtual std::int32_t RunEffectLines(IKCDBNode* page);
-  virtual std::int32_t CreateEffectJob(IKCDBNode* line);
+  // Effect operations (tags, effect jobs, scene fades).
+  // The whole-screen transition of a page whose planes changed (mask of ComputePlaneChanges),
+  // chosen by the page's "page_setting/scene_fade/..." and the player's screen effect; waits
+  // for it unless the page says nonwait. Steps frames. 0.
+  virtual HRESULT StartSceneFade(IKCDBNode* page, std::int32_t mask);
+  // One effect tag (line: "command" and node "param"): its parameters checked and reported
+  // through ReportScriptError, then, unless checkOnly, its action on the page (settings, sounds,
+  // waits, a macro run). checkOnly changes no node and calls nothing. 0, or E_FAIL when a
+  // required parameter is missing.
+  virtual HRESULT ExecPageSetting(IKCDBNode* line, IKCDBNode* page, bool checkOnly);
+  // Every tag of the page's "effect/line", then the jobs of its "effect/continual" started,
+  // refreshed or stopped. 0.
+  virtual HRESULT RunEffectLines(IKCDBNode* page);
+  // A new job for the line's command ("se", "se_loop": a sound; "shake"); empty for others.
+  virtual ref_ptr<AdvEffectJob> CreateEffectJob(IKCDBNode* line);
 
   // Picture sprites from the table node. Empty only when no sprite can be made (or, for a
   // stand, when its character file does not open).
@@ -126,11 +140,38 @@ class AdvScene : public KivoRefObject<IKScenarioView> {
   std::int32_t ComputePlaneChanges(IKCDBNode* page, IKCDBNode* previous);
   std::int32_t RebuildPlanes(IKCDBNode* page, IKCDBNode* previous, std::int32_t ms);
 
+  // Page display. The text window fades out (hide) or in over ms with quadratic curves; 0 acts
+  // at once; without a window nothing happens.
+  void SetWindowHidden(bool hide, std::int32_t ms);
+  // The page's music against the previous page's (null: none, which stops what plays unless the
+  // page names a piece). 0.
+  HRESULT StartMusic(IKCDBNode* page, IKCDBNode* previous);
+
+  // How the last page shown ended.
+  enum class PageEnd : std::uint8_t { kNone, kEmpty, kClick, kAdvance, kSkip, kAuto, kRequest };
+  PageEnd LastPageEnd() const { return lastPageEnd_; }
+  // True while the text window sits above the scene fader for a transition that does not wait.
+  bool IsWindowLifted() const { return windowLifted_; }
+
   // Page-end modes.
   void SetPageEndMode(IKCDBNode* page);
   std::int32_t GetAutoPlayWait(const char* text);
   std::int32_t EffectiveSkipLevel();
   std::int32_t InterruptSkipLevel();
+
+  // Effect tags and scene fades.
+  // "k=v&k=v" into map entries (a repeated key keeps the last value); "" gives none. E_FAIL
+  // (reported) when a key has no "=".
+  HRESULT ParseParamQuery(const char* text, std::map<std::string, std::string>* pairs);
+  // Comma-separated values, blanks before each skipped, a value in double quotes taken whole
+  // without them; "" gives none. E_FAIL (reported) for a quote left open.
+  HRESULT ParseValueList(const char* text, std::vector<std::string>* values);
+  // A frame, the fader starts the transition, a frame; the transition runs on.
+  void StartSceneFadeNoWait(IKFaderPlugin* plugin, std::int32_t ms);
+  // The "AMAP" rule at path through the stream manager; empty when it does not open or load.
+  static ref_ptr<IKAlphaMap> OpenAlphaMap(const char* path);
+  // The continual effect's job under id (lent); null when none runs.
+  AdvEffectJob* FindEffectJob(const char* id);
 
   // Formats the message and hands the text to the interpreter's error sink.
   void ReportScriptError(const char* format, ...) KIVO_PRINTF(2, 3);
@@ -154,6 +195,12 @@ class AdvScene : public KivoRefObject<IKScenarioView> {
  protected:
   std::uint8_t advanceRequested_ = 0;
   ref_ptr<VoicePlayer> voicePlayer_;
+  // The running continual effects by id; seen marks the ones the page still lists.
+  struct EffectJobEntry {
+    std::uint8_t seen = 0;
+    ref_ptr<AdvEffectJob> job;
+  };
+  std::map<std::string, EffectJobEntry> effectJobs_;
   std::uint8_t open_ = 0;
   KivoTimeCounter pageClock_;
   ref_ptr<IKSprite> sceneRoot_;
@@ -164,8 +211,24 @@ class AdvScene : public KivoRefObject<IKScenarioView> {
   ref_ptr<AdvInputJob> inputJob_;
   PageEndMode endMode_;
 
+  // Hands a scene-fade transition to the display's fader: waiting (RunSceneFade) or not.
+  virtual void PlaySceneFade(IKFaderPlugin* plugin, std::int32_t ms, bool wait);
+
+ protected:
+  // Called once the wait of a page has ended, before the page is taken down: the frame on
+  // screen still shows the whole page. Views that record pages use it; the scene does nothing.
+  virtual void OnPageWaitEnded(PageEnd /*how*/) {}
+
  private:
+  // The page wait of ShowPage: 1 or 2, and how it ended.
+  std::int32_t WaitForPage(const std::string& text, PageEnd* how);
+  void EndPage();
+  // Puts a lifted text window back under the scene root at 100, once.
+  void LowerWindow();
+
   bool planesRegistered_ = false;
+  bool windowLifted_ = false;
+  PageEnd lastPageEnd_ = PageEnd::kNone;
 };
 
 // A pageflag cell split as the pattern "%[^,],...,%[^,],%s" (ten bracket fields and a last word)

@@ -4,7 +4,9 @@
 
 #include "adv/scenario/kivo_scenario.h"
 #include "engine/data/cdb_node.h"
+#include "engine/interfaces/display.h"
 #include "engine/interfaces/ids.h"
+#include "engine/runtime/object/accessors.h"
 #include "engine/runtime/app/app_manager.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "game/shell/frame_helpers.h"
@@ -19,6 +21,11 @@ std::string StringAt(IKCDBNode* node, const char* path) {
   return d && d->Get() ? d->Get() : "";
 }
 
+IKSceneFader* Fader() {
+  IKDisplay* display = GetDisplay();
+  return display ? display->GetSceneFader() : nullptr;
+}
+
 }  // namespace
 
 std::int32_t PlanesScene::ShowPage() {
@@ -26,7 +33,16 @@ std::int32_t PlanesScene::ShowPage() {
   if (!scenario) return 2;
   IKCDBNode* page = scenario->GetPageNode();
   SetPageEndMode(page);
-  masks.push_back(RebuildPlanes(page, scenario->GetPrevPageNode(), fadeMs));
+  if (effects) {
+    RunEffectLines(page);
+    page = scenario->GetPageNode();
+    SetPageEndMode(page);
+    masks.push_back(EffectPlanes(page, scenario->GetPrevPageNode()));
+  } else {
+    masks.push_back(RebuildPlanes(page, scenario->GetPrevPageNode(), fadeMs));
+  }
+  texts.push_back(StringAt(page, "text/text"));
+  if (onPage) onPage(page);
   if (VoicePlayer* voices = Voices()) {
     IKCDBDataLong* offset = GetLongData(page, "page_setting/voice_setting/volume");
     voices->Play(StringAt(page, "text/voice").c_str(), StringAt(page, "text/true_name").c_str(),
@@ -34,8 +50,34 @@ std::int32_t PlanesScene::ShowPage() {
     voices->Start();
   }
   for (int i = 0; i < kIdleFrames && (AnyLayerBusy() || (Voices() && Voices()->IsPlaying())); ++i) StepFrame();
+  if (IKSceneFader* fader = Fader(); fader && fader->IsBusy()) {
+    StepFrame();
+    fader->Stop();
+    StepFrame();
+  }
   if (Voices()) Voices()->StopAll(300);
   return 1;
+}
+
+std::int32_t PlanesScene::EffectPlanes(IKCDBNode* page, IKCDBNode* previous) {
+  if (CdbLong(page, "page_setting/scene_fade/dynamic") != 0) return RebuildPlanes(page, previous, 700);
+  const std::int32_t mask = ComputePlaneChanges(page, previous);
+  if (mask != 0) {
+    BeginSceneFade();
+    StepFrame();
+    RebuildPlanes(page, previous, 0);
+    StepFrame();
+    StartSceneFade(page, mask);
+  }
+  StepFrame();
+  return mask;
+}
+
+void PlanesScene::PlaySceneFade(IKFaderPlugin* plugin, std::int32_t ms, bool wait) {
+  if (onFade)
+    onFade(plugin, ms, wait);
+  else
+    AdvScene::PlaySceneFade(plugin, ms, wait);
 }
 
 void AdvRunTest::SetUp() {

@@ -84,7 +84,7 @@ void GameTest::SetUp() {
   mng->SetInstance(IID_FontMaker, fontMaker_.Get());
   RegisterDefaultFontSets(fontMaker_.Get());
 
-  app_ = ref_ptr<IKApp>(new KitApp([this] { Frame(); }));
+  app_ = ref_ptr<IKApp>(new KitApp([this] { Frame(stepMs_); }));
   RegisterRunningApp(app_.Get());
   // Past the input devices' guard time at the start.
   Frames(2);

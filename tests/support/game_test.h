@@ -38,6 +38,8 @@ class GameTest : public ScreenTest {
   bool RunUntil(const std::function<bool()>& predicate, int maxFrames);
   // Frames run since SetUp (through Frame, StepFrame or WaitMs).
   int FrameCount() const { return frames_; }
+  // The length of the frames that StepFrame and WaitMs run (16 ms unless set).
+  void SetStepMs(std::uint32_t ms) { stepMs_ = ms; }
 
   void SetDataRoot(const std::string& folder);
   bool UseSampleData();
@@ -74,5 +76,6 @@ class GameTest : public ScreenTest {
 
   ref_ptr<IKApp> app_;
   int frames_ = 0;
+  std::uint32_t stepMs_ = 16;
   std::string savedCwd_;
 };

@@ -79,7 +79,7 @@ class Builder final {
   Builder(const fs::path& sample, const fs::path& stage) : sample_(sample), stage_(stage), data_(stage / "data") {}
 
   bool Run() {
-    return Pictures() && Characters() && Fonts() && Sounds() && Scenario() && Archives() && Configs();
+    return Pictures() && Characters() && Fonts() && Sounds() && Files() && Scenario() && Archives() && Configs();
   }
 
  private:
@@ -302,6 +302,20 @@ class Builder final {
         return false;
       }
       if (!WriteBytes(data_ / rel.substr(0, rel.size() - 4), wav.data(), wav.size())) return false;
+    }
+    return true;
+  }
+
+  // sample/files/<game path>: copied as they are (data the game must cope with, such as a rule
+  // file that is neither form).
+  bool Files() {
+    for (const std::string& rel : FilesEnding(sample_ / "files", "")) {
+      std::string bytes;
+      if (!ReadText(sample_ / "files" / rel, &bytes)) {
+        std::fprintf(stderr, "kivo-sample: cannot read files/%s\n", rel.c_str());
+        return false;
+      }
+      if (!WriteBytes(data_ / rel, bytes.data(), bytes.size())) return false;
     }
     return true;
   }

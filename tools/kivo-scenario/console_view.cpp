@@ -90,20 +90,22 @@ std::int32_t ConsoleView::ShowPage() {
   return 1;
 }
 
-void ConsoleView::PrintPage(IKCDBNode* page) {
-  out_->Line("page " + StringAt(page, "exec_ptr/label").value_or("") + ":" + LongText(LongAt(page, "exec_ptr/lineno")));
-  if (auto bg = LongAt(page, "plane/bg/no")) out_->Line("  bg " + std::to_string(*bg));
-  if (auto cg = LongAt(page, "plane/cg/no")) out_->Line("  cg " + std::to_string(*cg));
+void ConsoleView::PrintPage(IKCDBNode* page) { PrintPageLines(out_, page); }
+
+void PrintPageLines(Transcript* out, IKCDBNode* page) {
+  out->Line("page " + StringAt(page, "exec_ptr/label").value_or("") + ":" + LongText(LongAt(page, "exec_ptr/lineno")));
+  if (auto bg = LongAt(page, "plane/bg/no")) out->Line("  bg " + std::to_string(*bg));
+  if (auto cg = LongAt(page, "plane/cg/no")) out->Line("  cg " + std::to_string(*cg));
   for (int i = 0; i < 10; ++i) {
     const std::string slot = "plane/stand/" + std::to_string(i) + "/";
     const auto name = StringAt(page, (slot + "name").c_str());
     if (!name) continue;
-    out_->Line("  stand " + std::to_string(i) + " " + *name + " " + StringAt(page, (slot + "cloth").c_str()).value_or("") +
+    out->Line("  stand " + std::to_string(i) + " " + *name + " " + StringAt(page, (slot + "cloth").c_str()).value_or("") +
                " " + LongText(LongAt(page, (slot + "face").c_str())));
   }
-  if (auto overlap = StringAt(page, "plane/overlap/name")) out_->Line("  overlap " + *overlap);
+  if (auto overlap = StringAt(page, "plane/overlap/name")) out->Line("  overlap " + *overlap);
   if (page && page->GetNode("music"))
-    out_->Line("  music " + LongText(LongAt(page, "music/no")) + " " + LongText(LongAt(page, "music/volume")) + " " +
+    out->Line("  music " + LongText(LongAt(page, "music/no")) + " " + LongText(LongAt(page, "music/volume")) + " " +
                LongText(LongAt(page, "music/from")));
   if (IKCDBNode* lines = page ? page->GetNode("effect/line") : nullptr) {
     for (int n = 0;; ++n) {
@@ -118,26 +120,30 @@ void ConsoleView::PrintPage(IKCDBNode* page) {
             text += std::string(" ") + data->GetName() + "=" + static_cast<IKCDBDataString*>(data)->Get();
         param->EndData(cursor);
       }
-      out_->Line(text);
+      out->Line(text);
     }
   }
-  if (auto name = StringAt(page, "text/name")) out_->Line("  name " + *name);
-  if (auto text = StringAt(page, "text/text")) out_->Line("  text " + *text);
-  if (LongAt(page, "page_setting/page_skip/readflag").value_or(0) == 1) out_->Line("  read");
+  if (auto name = StringAt(page, "text/name")) out->Line("  name " + *name);
+  if (auto text = StringAt(page, "text/text")) out->Line("  text " + *text);
+  if (LongAt(page, "page_setting/page_skip/readflag").value_or(0) == 1) out->Line("  read");
 }
 
-std::int32_t ConsoleView::ShowMenu(IKCDBNode* menu) {
-  out_->Line("menu " + StringAt(menu, "menu_info/title").value_or(""));
+void PrintMenuLines(Transcript* out, IKCDBNode* menu) {
+  out->Line("menu " + StringAt(menu, "menu_info/title").value_or(""));
   IKCDBData* order = menu ? menu->GetData("menu_info/order") : nullptr;
   if (order && order->GetType() == KIVO_CDB_LONG_ARRAY) {
     auto* ids = static_cast<IKCDBDataLongArray*>(order);
     for (std::int32_t n = 0; n < ids->GetCount(); ++n) {
       const std::string item = "menu_item/" + std::to_string(ids->Get(n)) + "/";
-      out_->Line("  item " + std::to_string(ids->Get(n)) + " " + LongText(LongAt(menu, (item + "show").c_str())) + " " +
+      out->Line("  item " + std::to_string(ids->Get(n)) + " " + LongText(LongAt(menu, (item + "show").c_str())) + " " +
                  StringAt(menu, (item + "text").c_str()).value_or("") + " -> " +
                  StringAt(menu, (item + "jump").c_str()).value_or(""));
     }
   }
+}
+
+std::int32_t ConsoleView::ShowMenu(IKCDBNode* menu) {
+  PrintMenuLines(out_, menu);
   std::int32_t id = 0;
   if (!choices_.empty()) {
     id = choices_.front();

@@ -71,3 +71,8 @@ class ConsoleView final : public KivoRefObject<IKScenarioView> {
 
 // A choice as the runner reads it: an optionally signed decimal number, nothing else.
 bool ParseChoice(const std::string& text, std::int32_t* id);
+
+// The transcript's lines of a page (from "page LABEL:LINE" on) and of a menu's head and items;
+// every view of the tool prints them alike.
+void PrintPageLines(Transcript* out, IKCDBNode* page);
+void PrintMenuLines(Transcript* out, IKCDBNode* menu);

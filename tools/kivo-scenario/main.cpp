@@ -3,6 +3,7 @@
 // choices, script errors, and the exit code.
 //   kivo-scenario play DATA [--label 00_01] [--choose 1,2,...] [--app-name NAME] [--save-dir DIR]
 //                           [--save-at N FILE] [--load FILE]
+//   kivo-scenario show DATA [--label 00_01] [--choose 1,2,...] [--auto] [--frames DIR]
 // DATA holds the data folders (scenario/, pic/, se/, voice/, music/). Nothing is written unless
 // --save-dir names a folder for the automatic saves and the global data, or --save-at a save file.
 // Exit status: 0 played to its end, 2 a wrong command line or project, 3 the choices ran out.
@@ -24,6 +25,7 @@
 #include "platform/text_codec.h"
 #include "tools/common/command_line.h"
 #include "tools/kivo-scenario/console_view.h"
+#include "tools/kivo-scenario/show.h"
 
 namespace {
 
@@ -38,7 +40,14 @@ const tool_cli::Usage kUsage{
     "                   nothing is written\n"
     "  --save-at N FILE saves the state to FILE after the N-th page and plays on\n"
     "  --load FILE      restores the state saved in FILE and plays on from there (not with --label)\n"
-    "  exit status: 0 played, 2 wrong command line or project, 3 no choice left\n"};
+    "  exit status: 0 played, 2 wrong command line or project, 3 no choice left\n"
+    "usage: kivo-scenario show DATA [--label LABEL] [--choose ID,ID,...] [--auto] [--frames DIR]\n"
+    "  shows the pages in the engine's window through the page presenter and plain windows, with\n"
+    "  the same transcript and a line per page on how it ended; menus take the --choose ids, then a\n"
+    "  person's click (a run without a window stops there).\n"
+    "  --auto           automatic reading from the first page\n"
+    "  --frames DIR     an existing folder that gets a picture of each page as it ends\n"
+    "  KIVO_INPUT_SCRIPT plays an input script in a run without a window, as in the program\n"};
 
 constexpr int kNoChoiceLeft = 3;
 
@@ -147,8 +156,32 @@ bool ParseChoices(const std::string& list, std::deque<std::int32_t>* out) {
 
 }  // namespace
 
+static int ShowCommand(int argc, char** argv) {
+  ShowOptions options;
+  options.data = argv[2];
+  std::string choose;
+  bool autoPlay = false;
+  std::string what;
+  if (!tool_cli::ReadOptions(argc, argv, 3,
+                             {{"--label", &options.label},
+                              {"--choose", &choose},
+                              {"--auto", nullptr, &autoPlay},
+                              {"--frames", &options.frames}},
+                             &what))
+    return tool_cli::WrongCommandLine(kUsage, what.c_str());
+  options.autoPlay = autoPlay;
+  std::deque<std::int32_t> choices;
+  if (!ParseChoices(choose, &choices)) return Fail("--choose takes numbers separated by commas");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.data, ec)) return Fail("no data folder " + options.data);
+  if (!options.frames.empty() && !std::filesystem::is_directory(options.frames, ec))
+    return Fail("no frames folder " + options.frames);
+  return RunShow(options, std::move(choices));
+}
+
 int main(int argc, char** argv) {
   if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc >= 3 && std::string(argv[1]) == "show") return ShowCommand(argc, argv);
   if (argc < 3 || std::string(argv[1]) != "play") return tool_cli::WrongCommandLine(kUsage);
   PlayOptions options;
   options.data = argv[2];

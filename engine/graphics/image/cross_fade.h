@@ -50,6 +50,9 @@ class SfCrossFade final : public KivoRefObject<IKFaderPlugin> {
   std::uint8_t Level() const { return level_; }
   const std::uint16_t* Ramp() const { return ramp_; }
   std::uint8_t Vagueness() const { return vagueness_; }
+  std::int32_t Curve() const { return curve_; }
+  bool Inverted() const { return invert_ != 0; }
+  IKAlphaMap* SourceRule() { return sourceRule_.Get(); }
   IKAlphaMap* WorkingRule() { return workingRule_.Get(); }
   std::int32_t RampBuilds() const { return rampBuilds_; }
 

@@ -42,6 +42,7 @@ class SfPanelFade final : public KivoRefObject<IKFaderPlugin> {
   // The rank table of a pattern, 6 rows of 8.
   static const std::uint8_t* Table(std::int32_t pattern);
 
+  std::int32_t Pattern() const { return pattern_; }
   std::int32_t Edge() const { return edge_; }
   std::int32_t PanelTime() const { return panelTime_; }
   std::int32_t Spread() const { return spread_; }

@@ -40,6 +40,8 @@ class SfShadingOffFade final : public KivoRefObject<IKFaderPlugin> {
 
   const std::vector<ref_ptr<IKBg>>& Levels() const { return levels_; }
   std::int32_t Level() const { return level_; }
+  std::int32_t Mode() const { return mode_; }
+  bool Flush() const { return flush_ != 0; }
   std::int32_t Mix() const { return mix_; }
   std::int32_t Alpha() const { return alpha_; }
 
