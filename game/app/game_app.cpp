@@ -10,6 +10,8 @@
 #include "game/app/game_rules.h"
 #include "game/screens/title_screen.h"
 #include "game/shell/frame_helpers.h"
+#include "game/shell/window_guard.h"
+#include "game/shell/window_tool_bar.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 
@@ -22,6 +24,7 @@ GameApp* g_gameApp = nullptr;
 constexpr char kRunningLine[] = "[shell] frame loop running\n";
 // Where the fake clock starts: far from 0, so that no stopwatch sees a wrap.
 constexpr std::uint32_t kScriptClockStart = 100000;
+constexpr std::int32_t kToolBarPriority = 40000;
 
 }  // namespace
 
@@ -101,10 +104,14 @@ void GameApp::Main() {
   StepFrame();
   plat::DebugWrite(kRunningLine);
   try {
-    if (Startup() < 0) {
+    if (Startup(configFile_.c_str()) < 0) {
       ReleaseAdvEngine();
       return;
     }
+    // The tool bar stays for the whole game, above everything but the questions.
+    ref_ptr<WindowToolBar> toolBar(new WindowToolBar());
+    WindowGuard<WindowToolBar> toolBarGuard(toolBar);
+    if (IKRootJob* root = GetRootJob()) root->AddChild(toolBar.Get(), kToolBarPriority);
     std::int32_t code = 0;
     do {
       code = NextTitleCode(code);

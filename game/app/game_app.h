@@ -65,6 +65,8 @@ class GameApp : public KivoApp {
   IKMusicMng* GetMusicMng();
 
   void SetStartOptions(const GameStartOptions& options) { options_ = options; }
+  // The configuration file Main starts from ("config.cfg" unless set).
+  void SetConfigFile(const std::string& path) { configFile_ = path; }
   // Before Run: the script and its settings. Switches to the fake clock, frameMs per frame.
   void UseInputScript(std::unique_ptr<InputScript> script, const ProgramScriptSettings& settings);
   // 2 once a script failed (the run then quits), else 0.
@@ -78,6 +80,7 @@ class GameApp : public KivoApp {
   std::int32_t NextTitleCode(std::int32_t previousCode);
 
   GameStartOptions options_;
+  std::string configFile_ = "config.cfg";
   bool firstCodeTaken_ = false;
   HICON icon_ = nullptr;
   std::unique_ptr<InputScript> script_;

@@ -6,6 +6,7 @@
 #include "game/app/system_command_callback.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
+#include "game/shell/tool_menu.h"
 #include "game/shell/yes_no_dialog.h"
 #include "platform/debug_output.h"
 

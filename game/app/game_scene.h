@@ -79,7 +79,6 @@ std::int32_t DemoDigest(const char* command, const char* param, IKScenario* scen
 }  // namespace game_commands
 
 // The questions and messages of the commands.
-inline constexpr char kQuickSavePath[] = "save/quick.sav";
 inline constexpr char kAskReturnToTitle[] = "タイトルに戻ります。よろしいですか？";
 inline constexpr char kAskEndRecollection[] = "回想をを終了します。よろしいですか？";
 inline constexpr char kAskQuickLoad[] = "クイックロードします。よろしいですか？";

@@ -12,6 +12,8 @@
 #include "game/app/game_scene.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
+#include "game/shell/tool_menu.h"
+#include "game/shell/window_guard.h"
 #include "platform/debug_output.h"
 
 namespace {
@@ -111,11 +113,17 @@ HRESULT GameApp::RunAdvSession(IKStream* stream) {
     ref_ptr<GameScene> scene(new GameScene(0));
     SceneCloser closer(scene.Get());
     scene->Open();
+    ref_ptr<ToolMenu> menu(new ToolMenu(false));
+    WindowGuard<ToolMenu> menuGuard(menu);
+    if (IKRootJob* root = GetRootJob()) root->AddChild(menu.Get(), kToolMenuPriority);
     s->Play(scene.Get());
 
     IKCDBNode* system = s->GetSystemCDB();
     const std::string exitCode = system ? system->GetOrCreateString("exit/code")->Get() : "";
+    // Under the fader's layer, so the captured picture holds the menu as it stood.
+    if (IKRootJob* root = GetRootJob()) root->AddChild(menu.Get(), kToolMenuCapturePriority);
     BeginSceneFade();
+    menu->Detach();
     scene->Close();
 
     const ExitAction action = ExitActionFor(exitCode.c_str());
@@ -197,7 +205,11 @@ HRESULT GameApp::RunTestMode() {
     ref_ptr<GameScene> scene(new GameScene(1));
     SceneCloser closer(scene.Get());
     scene->Open();
+    ref_ptr<ToolMenu> menu(new ToolMenu(false));
+    WindowGuard<ToolMenu> menuGuard(menu);
+    if (IKRootJob* root = GetRootJob()) root->AddChild(menu.Get(), kToolMenuPriority);
     s->RunTestMode(scene.Get());
+    menu->Detach();
     scene->Close();
   }
 }

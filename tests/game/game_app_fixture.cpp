@@ -36,6 +36,11 @@ HRESULT GameAppTest::Start() {
   return result;
 }
 
+void GameAppTest::RunMain() {
+  app_->SetConfigFile(ConfigPath());
+  RunModal([&] { app_->Main(); }, nullptr);
+}
+
 std::uint32_t GameAppTest::Timed(const std::function<void()>& body, const std::function<void(int)>& onFrame) {
   const std::uint32_t start = plat::TimeMs();
   RunModal(body, onFrame);

@@ -33,6 +33,8 @@ class GameAppTest : public DialogTest {
   void WriteScenario(const std::string& rows);
   // Start-up of the application from the test's configuration file; its answer.
   HRESULT Start();
+  // Main as the program runs it, on the test's configuration file.
+  void RunMain();
   // Frames of the kit's application run body; answers the fake-clock time it took.
   std::uint32_t Timed(const std::function<void()>& body, const std::function<void(int)>& onFrame = nullptr);
 

@@ -50,6 +50,11 @@ class GameAppRunTest : public GameAppTest {
     sound_.Uninstall();
     sound_.Clear();
   }
+  // As the title leaves it: its capture ended by the code's fade, then the run.
+  HRESULT Session(IKStream* stream) {
+    RunCrossFade(TitleFadeMs(kTitleNewGame));
+    return app_->RunAdvSession(stream);
+  }
   // As a run leaves it: the run's last picture captured, then the demo.
   void Demo() {
     BeginSceneFade();
@@ -134,7 +139,7 @@ TEST_F(GameAppRunTest, FailedInitializeLeavesTheInterpreterUntouched) {
   for (const CapturedBox& box : boxes_) EXPECT_EQ(box.text.find("%memory%"), std::string::npos) << box.text;
   // Main stops before the title screen.
   app_->codes = {1};
-  RunModal([&] { app_->Main(); }, nullptr);
+  RunMain();
   EXPECT_TRUE(app_->previous.empty());
 }
 
@@ -161,7 +166,7 @@ TEST_F(GameAppRunTest, TitleCodesFadeByTheTable) {
 
 TEST_F(GameAppRunTest, MainLoopsOnTheTitleUntilQuitWithThePreviousCode) {
   app_->codes = {3, 7, 4};
-  RunModal([&] { app_->Main(); }, nullptr);
+  RunMain();
   EXPECT_EQ(app_->previous, (std::vector<std::int32_t>{0, 3, 7, 4}));
   EXPECT_EQ(Engine(), nullptr);
 }
@@ -170,6 +175,7 @@ TEST_F(GameAppRunTest, QuitThroughMainSavesTheGlobalData) {
   app_->codes = {3, 3, 3, 3, 3, 3};
   EnableCloseToQuit();
   bool mutedBeforeQuit = false;
+  app_->SetConfigFile(ConfigPath());
   const bool quit = RunModal([&] { app_->Main(); },
                              [&](int n) {
                                if (n == 150 && GetAdvEngine()) {
@@ -204,7 +210,7 @@ TEST_F(GameAppRunTest, EndingsSetTheirClearBitsAndOthersLeaveThem) {
     Engine()->GetGlobalCDB()->GetOrCreateLong("/torivane/system/clear")->Set(c.before);
     sound_.Clear();
     HRESULT r = E_FAIL;
-    RunModal([&] { r = app_->RunAdvSession(nullptr); }, nullptr);
+    RunModal([&] { r = Session(nullptr); }, nullptr);
     EXPECT_EQ(r, S_OK) << c.row;
     EXPECT_EQ(ClearBits(), c.after) << c.row;
     EXPECT_TRUE(Engine()->AreRequestsEnabled()) << c.row;
@@ -230,7 +236,7 @@ TEST_F(GameAppRunTest, ARunRestartsFromAPendingLoadOnlyAfterAReturn) {
     s->SetPendingLoad(stream.Get());
     HRESULT r = S_OK;
     bool messageSeen = false;
-    RunModal([&] { r = app_->RunAdvSession(nullptr); },
+    RunModal([&] { r = Session(nullptr); },
              [&](int) { messageSeen = messageSeen || Find<MessageWindow>(); });
     const bool restarted = std::string(code).empty();
     EXPECT_EQ(r, restarted ? E_FAIL : S_OK) << code;
@@ -249,7 +255,7 @@ TEST_F(GameAppRunTest, DamagedSaveIsToldForThreeSecondsAndTheGlobalDataSaved) {
   std::filesystem::remove("save/data0000.sav");
   HRESULT r = S_OK;
   bool shown = false;
-  const std::uint32_t ms = Timed([&] { r = app_->RunAdvSession(stream.Get()); },
+  const std::uint32_t ms = Timed([&] { r = Session(stream.Get()); },
                                  [&](int) { shown = shown || Find<MessageWindow>(); });
   EXPECT_EQ(r, E_FAIL);
   EXPECT_TRUE(shown);
