@@ -3,14 +3,27 @@
 // half-way into its layer cross-fade (both pictures drawn) and the sepia tone map over the whole
 // screen. The time is reported as a share of the 5 ms the frame budget leaves for the scene
 // (goal: under 1 ms), with the tone map's remap of the whole screen alone beside it.
+//
+// The backlog on the sample game's pictures and fonts, 200 pages: its first frame (the window
+// built, twelve items loaded and laid out; goal under 5 ms) and one frame of a running scroll
+// (goal under 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "adv/scene/cross_fade_layer_sprite.h"
+#include "adv/scene/history/history_window.h"
 #include "adv/scene/tone_map_sprite.h"
 #include "bench_pictures.h"
+#include "engine/data/cdb_node.h"
 #include "engine/engine_classes.h"
+#include "engine/interfaces/bg_mng.h"
+#include "engine/interfaces/font.h"
+#include "engine/interfaces/stream_mng.h"
+#include "engine/runtime/app/default_font_sets.h"
+#include "engine/runtime/object/accessors.h"
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/display.h"
@@ -124,6 +137,100 @@ void ToneMapAlone(benchmark::State& state) {
   Report(state);
 }
 
+// The backlog's services: the loader module, the sample data's picture folders, the image
+// manager and the font maker with the engine's default sets.
+struct Backlog {
+  ref_ptr<IKBgMng> bgMng;
+  ref_ptr<IKFontMaker> maker;
+  ref_ptr<IKCDBNode> history;
+};
+
+Backlog* b = nullptr;
+
+bool SetupBacklog() {
+  IKInterfaceMng* mng = GetInterfaceMng();
+  if (mng->LoadModule(KIVO_MODULE_DIR "/loader.dll") < 0) return false;
+  b = new Backlog();
+  IKStreamMng* streams = GetStreamMng();
+  if (!streams) return false;
+  // Engine paths are relative to the working folder.
+  const std::string pic =
+      std::filesystem::relative(KIVO_SAMPLE_TREE_DIR "/data/pic", std::filesystem::current_path()).generic_string();
+  streams->SetAlias("pic", (pic + "/").c_str());
+  streams->SetAlias("parts", (pic + "/parts/").c_str());
+  b->bgMng = KivoCreate<IKBgMng>(kivo_id::CLSID_KivoBgMng);
+  b->maker = KivoCreate<IKFontMaker>(kivo_id::CLSID_KivoFontMaker);
+  if (!b->bgMng || !b->maker) return false;
+  KivoIfSingleton<IKBgMng>::Set(kivo_id::IID_BgMng, b->bgMng.Get());
+  KivoIfSingleton<IKFontMaker>::Set(kivo_id::IID_FontSetRegistry, b->maker.Get());
+  mng->SetInstance(kivo_id::IID_FontMaker, b->maker.Get());
+  mng->SetInstance(kivo_id::IID_RootJob, g->display->GetRootJob());
+  RegisterDefaultFontSets(b->maker.Get());
+  b->history = CreateCDBNode();
+  constexpr std::int32_t kPages = 200;
+  b->history->GetOrCreateLong("info/max")->Set(kPages);
+  b->history->GetOrCreateLong("info/num")->Set(kPages);
+  for (std::int32_t i = 0; i < kPages; ++i) {
+    IKCDBNode* entry = b->history->GetOrCreateNode(("history/" + std::to_string(i)).c_str());
+    entry->GetOrCreateString("text/name")->Set("ラヴェラ");
+    entry->GetOrCreateString("text/text")->Set("廊下の窓から、月の光が斜めに差しこんでいる。その横顔は、いつもより少しだけ遠く見えた。");
+  }
+  return true;
+}
+
+void TeardownBacklog() {
+  if (!b) return;
+  IKInterfaceMng* mng = GetInterfaceMng();
+  mng->SetInstance(kivo_id::IID_RootJob, nullptr);
+  mng->SetInstance(kivo_id::IID_FontMaker, nullptr);
+  KivoIfSingleton<IKFontMaker>::Set(kivo_id::IID_FontSetRegistry, nullptr);
+  KivoIfSingleton<IKBgMng>::Set(kivo_id::IID_BgMng, nullptr);
+  delete b;
+  b = nullptr;
+}
+
+void Step(IKRootJob* root) {
+  plat::AdvanceFakeTimeMs(16);
+  g->counter->Update();
+  root->RunFrame();
+}
+
+// From nothing to the first frame: the window built and attached, twelve items laid out.
+void BacklogFirstFrame(benchmark::State& state) {
+  IKRootJob* root = g->display->GetRootJob();
+  for (auto _ : state) {
+    ref_ptr<HistoryWindow> window(new HistoryWindow(nullptr, b->history.Get()));
+    root->AddChild(window.Get(), 900);
+    Step(root);
+    benchmark::DoNotOptimize(window->Filled());
+    state.PauseTiming();
+    window->Detach();
+    Step(root);
+    state.ResumeTiming();
+  }
+  Report(state);
+}
+
+// One frame of a scroll in progress: the eased move to the newest page, while the items fill in.
+void BacklogScrollFrame(benchmark::State& state) {
+  IKRootJob* root = g->display->GetRootJob();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ref_ptr<HistoryWindow> window(new HistoryWindow(nullptr, b->history.Get()));
+    root->AddChild(window.Get(), 900);
+    for (int i = 0; i < 6; ++i) Step(root);
+    state.ResumeTiming();
+    Step(root);
+    benchmark::DoNotOptimize(window->Scroll());
+    state.PauseTiming();
+    if (!window->Scrolling()) state.SkipWithError("the scroll was over before the measured frame");
+    window->Detach();
+    Step(root);
+    state.ResumeTiming();
+  }
+  Report(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,9 +243,16 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("scene/800x600", SceneFrame)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("tonemap/800x600", ToneMapAlone)->Unit(benchmark::kMicrosecond);
+  if (SetupBacklog()) {
+    benchmark::RegisterBenchmark("backlog/first_frame", BacklogFirstFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("backlog/scroll_frame", BacklogScrollFrame)->Unit(benchmark::kMicrosecond);
+  } else {
+    std::fprintf(stderr, "scene_bench: no loader module or sample data; the backlog cases are left out\n");
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  TeardownBacklog();
   if (IKRootJob* root = g->display->GetRootJob()) root->DetachAllJobs();
   IKInterfaceMng* mng = GetInterfaceMng();
   mng->SetInstance(kivo_id::IID_Display, nullptr);

@@ -96,7 +96,6 @@ HRESULT AdvScene::WriteSaveInfo(IKCDBNode*) { return S_OK; }
 
 // The backlog is built by the history part of the presenter; until then a run passes over it.
 std::int32_t AdvScene::OnScriptCommand(IKCDBNode*) { return 1; }
-HRESULT AdvScene::OpenHistory(IKCDBNode*, std::int32_t) { return S_OK; }
 
 std::int32_t AdvScene::ApplyPlanes(IKCDBNode* page) { return RebuildPlanes(page, nullptr, 0); }
 

@@ -44,7 +44,7 @@ enum : std::int32_t {
   kPlaneOverlay = 0x10,
 };
 
-class AdvScene : public KivoRefObject<IKScenarioView> {
+class AdvScene : public KivoRefObject<IKScenarioView>, public IAdvPageControl {
  public:
   // Stand slots a page may describe; only the first three have a layer.
   static constexpr std::int32_t kStandSlots = 10;
@@ -87,7 +87,7 @@ class AdvScene : public KivoRefObject<IKScenarioView> {
 
   HRESULT OnConfigApplied() override;
   // The wait of the page now shown ends at its next pass.
-  virtual HRESULT RequestAdvance();
+  HRESULT RequestAdvance() override;
 
   // Effect operations (tags, effect jobs, scene fades).
   // The whole-screen transition of a page whose planes changed (mask of ComputePlaneChanges),

@@ -31,6 +31,15 @@ struct IAdvTextWindow : IKUISprite {
   ~IAdvTextWindow() override = default;
 };
 
+// The presenter's page wait as the game's windows reach it: through the interpreter's view
+// (IKScenario::GetView), which the scene is. Ends the wait of the page now shown at its next pass.
+struct IAdvPageControl {
+  virtual HRESULT RequestAdvance() = 0;
+
+ protected:
+  ~IAdvPageControl() = default;
+};
+
 struct IAdvChoiceMenu : IKUISprite {
   virtual HRESULT RequestEffect(const char* name) = 0;
   virtual bool IsEffectRunning() = 0;

@@ -98,7 +98,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   EXPECT_EQ(LongOf(t, "/variable/local/flag_a"), 0);
   EXPECT_EQ(LongOf(t, "/variable/global/seen_all"), 0);
   EXPECT_EQ(StringOf(t, "define/HERO"), "ジョリン");
-  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|story|extra|planes");
+  EXPECT_EQ(ArrayOf(t, "project/files"), "main|macro|story|extra|planes|backlog");
   EXPECT_EQ(ArrayOf(t, "project/macrofiles"), "macro");
 
   // Declared variables, the defaults and the enables.
@@ -124,6 +124,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
       {"digest", {kLabelTop, 135}},          {"__label_3__", {kLabelTop, 0}},
       {"m_gisa", {kLabelTop, 38}},
       {"__label_4__", {kLabelTop, 0}},       {"planes", {kLabelTop, 1}},
+      {"__label_5__", {kLabelTop, 0}},       {"backlog", {kLabelTop, 1}},
   };
   for (const auto& [name, kindLine] : expected) {
     auto it = labels.find(name);
@@ -133,7 +134,7 @@ TEST_F(ScenarioProjectTest, InitializeOnTheSampleBuildsTheTableDatabaseAndTheLab
   }
   EXPECT_EQ(labels.at("m_greet").fileIndex, 1);
   EXPECT_EQ(labels.at("m_gisa").fileIndex, 3);
-  ASSERT_EQ(s_->Files().size(), 5u);
+  ASSERT_EQ(s_->Files().size(), 6u);
   EXPECT_EQ(s_->Files().at(0)->name, "main");
   EXPECT_EQ(s_->Files().at(0)->columns[kColMusic], 11);
   EXPECT_EQ(s_->Files().at(0)->columns[kColVoice], 12);
