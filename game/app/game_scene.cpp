@@ -54,8 +54,14 @@ GameScene::GameScene(std::uint8_t mode) : mode_(mode) {}
 
 GameScene::~GameScene() {
   // The choice menu and the text frame go before the presenter's part.
+  DropWindows();
+}
+
+void GameScene::DropWindows() {
   SetAuxSprite(nullptr);
   SetFrameSprite(nullptr);
+  menu_.Release();
+  frame_.Release();
 }
 
 HRESULT GameScene::BeginRun(IKScenario* scenario) {
@@ -74,6 +80,13 @@ HRESULT GameScene::RegisterPlanes() { return CreateTextFrame(); }
 HRESULT GameScene::CreateTextFrame() {
   AdvScene::RegisterPlanes();
   StepFrame();
+  // A second registration without an unregistration replaces the windows instead of stacking them.
+  DropWindows();
+  frame_ = ref_ptr<TextFrame>(new TextFrame());
+  SetFrameSprite(frame_.Get());
+  frame_->SetVisible(false);
+  menu_ = ref_ptr<ChoiceMenu>(new ChoiceMenu());
+  SetAuxSprite(menu_.Get());
   IKScenario* s = Engine();
   if (IKCDBNode* local = s ? s->GetLocalCDB() : nullptr) {
     local->GetOrCreateLong(kTextFrameType)->Set(0);
@@ -85,9 +98,8 @@ HRESULT GameScene::CreateTextFrame() {
 }
 
 HRESULT GameScene::UnregisterPlanes() {
-  if (IAdvTextWindow* frame = GetFrameSprite()) frame->SetVisible(false);
-  SetFrameSprite(nullptr);
-  SetAuxSprite(nullptr);
+  if (frame_) frame_->SetVisible(false);
+  DropWindows();
   AdvScene::UnregisterPlanes();
   return S_OK;
 }
@@ -174,7 +186,10 @@ bool GameScene::RoleChange(const char* id, std::int32_t step) {
   return true;
 }
 
-bool GameScene::RoleWindowAnimating() { return false; }
+bool GameScene::RoleWindowAnimating() {
+  RoleWindow* roles = frame_ ? frame_->Roles() : nullptr;
+  return roles && roles->IsEffectRunning();
+}
 
 IKScenario* GameScene::Engine() { return Scenario() ? Scenario() : GetAdvEngine(); }
 

@@ -15,6 +15,8 @@
 
 #include "adv/scene/adv_scene.h"
 #include "engine/runtime/object/ref_ptr.h"
+#include "game/shell/choice_menu.h"
+#include "game/shell/text_frame.h"
 
 class GameScene : public AdvScene {
  public:
@@ -49,9 +51,12 @@ class GameScene : public AdvScene {
   bool RoleChange(const char* id, std::int32_t step);
 
   std::uint8_t Mode() const { return mode_; }
+  // Between the registration of the planes and their unregistration; null otherwise.
+  TextFrame* GetTextFrame() const { return frame_.Get(); }
+  ChoiceMenu* GetChoiceMenu() const { return menu_.Get(); }
 
  protected:
-  // Whether the role window has an effect requested or running; false without one.
+  // Whether the text frame's role window has an effect requested or running; false without one.
   virtual bool RoleWindowAnimating();
 
  private:
@@ -62,7 +67,12 @@ class GameScene : public AdvScene {
   // The run's interpreter, or the game's outside a run (the planes are registered before it).
   IKScenario* Engine();
 
+  // The scene's windows go (detached, let go) before new ones are made or the planes go.
+  void DropWindows();
+
   std::uint8_t mode_;
+  ref_ptr<TextFrame> frame_;
+  ref_ptr<ChoiceMenu> menu_;
 };
 
 // The game's system commands, as the interpreter runs them (arguments ignored; the game's

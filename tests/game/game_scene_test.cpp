@@ -20,12 +20,14 @@
 namespace {
 
 // Stands in for the role window: it animates whenever asked, setting "effecting" to 1 for
-// five frames starting with the frame after a command.
+// five frames starting with the frame after a command. With realWindow the text frame's own role
+// window answers (and animates) instead.
 class RoleScene final : public GameScene {
  public:
   RoleScene() : GameScene(0) {}
-  bool RoleWindowAnimating() override { return windowAnimates; }
+  bool RoleWindowAnimating() override { return realWindow ? GameScene::RoleWindowAnimating() : windowAnimates; }
   bool windowAnimates = true;
+  bool realWindow = false;
 };
 
 class GameSceneTest : public GameAppTest {
@@ -227,6 +229,45 @@ TEST_F(GameSceneTest, HideRightAfterANoWaitShowEndsWhenNothingAnimates) {
   Command("$role_show", {"1", "nowait"});
   EXPECT_LE(Command("$role_hide", {}), 2);
   EXPECT_LE(Command("$role_show", {"1"}), 2);
+}
+
+TEST_F(GameSceneTest, RoleCommandsWaitForTheTextFramesRoleWindow) {
+  scene_->windowAnimates = false;
+  scene_->realWindow = true;
+  Engine()->GetGlobalCDB()->GetOrCreateString("config/torivane/show_rolelist")->Set("enable");
+  RunModal([&] { scene_->RegisterPlanes(); }, nullptr);
+  ASSERT_TRUE(scene_->GetTextFrame() && scene_->GetChoiceMenu());
+  EXPECT_EQ(scene_->GetFrameSprite(), scene_->GetTextFrame());
+  EXPECT_EQ(scene_->GetAuxSprite(), scene_->GetChoiceMenu());
+  RoleWindow* roles = scene_->GetTextFrame()->Roles();
+  ASSERT_TRUE(roles);
+  // 16 ms frames: the 400 ms opening, the 200 + 400 ms change, the 300 ms closing, each begun the
+  // frame after the command.
+  const struct {
+    const char* word;
+    std::vector<const char*> params;
+    int minFrames, maxFrames;
+    bool closed;
+  } steps[] = {
+      {"$role_show", {"2"}, 400 / 16, 400 / 16 + 4, false},
+      {"$role_change", {"fenne", "1"}, 600 / 16, 600 / 16 + 5, false},
+      {"$role_hide", {}, 300 / 16, 300 / 16 + 4, true},
+      {"$role_show", {"2", "nowait"}, 0, 0, true},
+      {"$role_hide", {}, 1, 2, true},  // it never opened: nothing to wait for
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const auto& s = steps[i];
+    const int frames = Command(s.word, s.params);
+    EXPECT_GE(frames, s.minFrames) << i << " " << s.word;
+    EXPECT_LE(frames, s.maxFrames) << i << " " << s.word;
+    EXPECT_EQ(LocalLong("/torivane/system/rolewin/effecting"), 0) << i;
+    EXPECT_EQ(roles->IsClosed(), s.closed) << i;
+    EXPECT_FALSE(roles->IsEffectRunning()) << i;
+  }
+  RunModal([&] { scene_->UnregisterPlanes(); }, nullptr);
+  EXPECT_EQ(scene_->GetTextFrame(), nullptr);
+  EXPECT_EQ(scene_->GetFrameSprite(), nullptr);
+  EXPECT_EQ(scene_->GetAuxSprite(), nullptr);
 }
 
 TEST_F(GameSceneTest, AutomaticReadingStateIsWritten) {
