@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/png_file.h"
+#include "platform/process.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/test_files.h"
 
@@ -75,6 +78,31 @@ class GameProgramTest : public ::testing::Test {
 
   std::string Log() { return ReadWholeFile(dir_.path() / "debug.log"); }
 
+  void UseScriptFile(const char* name) {
+    UseScript(ReadWholeFile(fs::path(KIVO_SCRIPT_DIR) / name));
+  }
+
+  plat::PngPicture Shot(const std::string& name) {
+    plat::PngPicture picture;
+    EXPECT_TRUE(plat::ReadPng((dir_.str() + "/shots/" + name + ".png").c_str(), &picture)) << name;
+    return picture;
+  }
+
+  // The shot against tests/golden/game/<golden>.png, pixel for pixel (KIVO_UPDATE_GOLDEN=1 writes it).
+  void ExpectGolden(const std::string& shot, const std::string& golden) {
+    const fs::path from = dir_.path() / "shots" / (shot + ".png");
+    const fs::path to = fs::path(KIVO_GOLDEN_DIR) / "game" / (golden + ".png");
+    if (plat::GetEnvironment("KIVO_UPDATE_GOLDEN") == "1") {
+      fs::create_directories(to.parent_path());
+      fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
+    plat::PngPicture want;
+    ASSERT_TRUE(plat::ReadPng(to.c_str(), &want)) << "no golden " << to;
+    const plat::PngPicture got = Shot(shot);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_TRUE(got.pixels == want.pixels) << shot << " differs from the golden " << golden << "; the shot is " << from;
+  }
+
   TempDir dir_;
 };
 
@@ -98,7 +126,31 @@ TEST_F(GameProgramTest, ScenarioCheckWritesItsReportAndLeaves) {
 }
 
 TEST_F(GameProgramTest, NewGameFromTheTitleThroughQuickSaveAndLoadToTheDemoPicture) {
-  GTEST_SKIP() << "needs the title screen, page display, text frame, choice menu and tool menu in this build";
+  const std::string config = ReadWholeFile(dir_.path() / "config.cfg");
+  UseScriptFile("new_game.txt");
+  ASSERT_EQ(Run({}, 300), 0) << Log();
+  for (const char* golden : {"title", "role", "choice", "sp01"}) ExpectGolden(golden, golden);
+  EXPECT_TRUE(fs::exists(dir_.path() / "save/quick.sav"));
+
+  // The quick load brings back the page of the quick save: the same picture but for the phase of
+  // the blinking wait cursor.
+  const plat::PngPicture saved = Shot("qsaved"), loaded = Shot("qloaded");
+  ASSERT_EQ(saved.pixels.size(), loaded.pixels.size());
+  ASSERT_GT(saved.width, 0);
+  int x0 = saved.width, y0 = saved.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < saved.height; ++y)
+    for (int x = 0; x < saved.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * saved.width + x;
+      if (saved.pixels[i] == loaded.pixels[i]) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  EXPECT_LE(x1 - x0, 32) << "differences from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+  EXPECT_LE(y1 - y0, 32) << "differences from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+
+  // The run ended through the title's quit: the configuration and the global data were written.
+  EXPECT_NE(ReadWholeFile(dir_.path() / "config.cfg"), config);
+  EXPECT_GT(fs::file_size(dir_.path() / "save/data0000.sav"), 0u);
+  EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
 
 TEST_F(GameProgramTest, EndingAndMuteSurviveClosingAtTheTitle) {
