@@ -154,5 +154,15 @@ TEST_F(GameProgramTest, NewGameFromTheTitleThroughQuickSaveAndLoadToTheDemoPictu
 }
 
 TEST_F(GameProgramTest, EndingAndMuteSurviveClosingAtTheTitle) {
-  GTEST_SKIP() << "needs the title screen, page display, choice menu and window tool bar in this build";
+  UseScriptFile("ending_mute_close.txt");
+  ASSERT_EQ(Run({}, 300), 0) << Log();
+  // The debug log is UTF-8.
+  EXPECT_NE(Log().find(reinterpret_cast<const char*>(u8"終了してもよろしいですか")), std::string::npos)
+      << "closed through the confirmation";
+  // The next start reads the global data back through the real cipher: the ending opened the
+  // bonus button, and the mute set on the tool bar just before closing is still on.
+  UseScriptFile("title_again.txt");
+  ASSERT_EQ(Run({}, 120), 0) << Log();
+  ExpectGolden("title_after_ending", "title_after_ending");
+  EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
