@@ -22,6 +22,9 @@ enum class PathKind { Missing, File, Directory };
 // What the path names. A component holding "*" or "?" counts as missing.
 PLAT_API PathKind ProbePath(const char* cp932Path);
 
+// Makes the folder (one level; its parent must exist). True when it exists as a folder afterwards.
+PLAT_API bool MakeFolder(const char* cp932Path);
+
 // Opens a C file. Modes beginning with "w" write through a temporary file in the same folder
 // that CloseFile flushes, syncs and renames over the target, so a failed or interrupted write
 // leaves the old file as it was. Other modes open the file itself. Null when it cannot be opened.

@@ -175,6 +175,12 @@ struct ClientFit {
 PLAT_API bool GetClientFit(HWND hwnd, ClientFit* out);
 
 // Cursor -------------------------------------------------------------------------------------------
+// A window icon from a PNG file (an engine path); null when it cannot be read. The icon lives
+// until DestroyIcon; a window given it by WM_SETICON only keeps the handle.
+PLAT_API HICON LoadIconFile(const char* cp932Path);
+PLAT_API void DestroyIcon(HICON icon);
+// The icon's size; false for null.
+PLAT_API bool GetIconSize(HICON icon, int* width, int* height);
 PLAT_API HCURSOR LoadCursor(HMODULE instance, int id);  // IDC_ARROW only; null otherwise
 // Answers the previous cursor. Null hides the cursor.
 PLAT_API HCURSOR SetCursor(HCURSOR cursor);

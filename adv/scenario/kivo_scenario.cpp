@@ -52,6 +52,7 @@ std::int32_t KivoScenario::ShowPageInView() {
 }
 
 HRESULT KivoScenario::Reset(const char* label) {
+  if (initFailed_) return E_FAIL;
   page_.Reset();
   localDB_ = CreateCDBNode();
   ResetLocalVariables();

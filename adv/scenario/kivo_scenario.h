@@ -342,6 +342,8 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // Fields, in the order they are released backwards.
   std::string testData_;
   bool initialized_ = false;
+  // The last Initialize failed: Reset, SetVariable and Play answer E_FAIL and do nothing.
+  bool initFailed_ = false;
   ref_ptr<IKCDBNode> systemDB_;
   ref_ptr<IKCDBNode> configBackup_;
   ref_ptr<IKCDBNode> configDefaults_;

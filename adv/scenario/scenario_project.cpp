@@ -229,6 +229,9 @@ ref_ptr<IKStream> OpenScenarioFile(const std::string& name) {
 }  // namespace
 
 HRESULT KivoScenario::Initialize(IKCDBNode* systemDB, bool loadFiles) {
+  // Cleared only by a set-up that succeeds: until then the game's next calls must not act on
+  // half-loaded tables.
+  initFailed_ = true;
   if (!systemDB) {
     SystemError("%s", "KivoScenario::Initialize: システムデータベースがありません");
     return E_FAIL;
@@ -242,6 +245,8 @@ HRESULT KivoScenario::Initialize(IKCDBNode* systemDB, bool loadFiles) {
     while (IKCDBData* data = folders->NextData(cursor)) {
       if (data->GetType() != KIVO_CDB_STRING) continue;
       std::string target = static_cast<IKCDBDataString*>(data)->Get();
+      // An empty location sets no alias: it would otherwise point at the file system's root.
+      if (target.empty()) continue;
       const std::string_view last = sjis::LastChar(target);
       if (!target.empty() && last != "/" && last != "\\") target += "/";
       GetStreamMng()->SetAlias(data->GetName(), target.c_str());
@@ -279,6 +284,7 @@ HRESULT KivoScenario::Initialize(IKCDBNode* systemDB, bool loadFiles) {
   ApplyKeyConfig();
   if (loadFiles) LoadScenarioFiles(false);
   initialized_ = true;
+  initFailed_ = false;
   return S_OK;
 }
 

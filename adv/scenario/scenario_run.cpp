@@ -82,6 +82,7 @@ HRESULT KivoScenario::Play(IKScenarioView* view) {
     SystemError("%s", "KivoScenario::Play: ビューがありません");
     return E_FAIL;
   }
+  if (initFailed_) return E_FAIL;
   SetVariable(kMemory, 0);
   SaveGlobalData();
   StepFrame();

@@ -60,6 +60,7 @@ std::int32_t KivoScenario::GetVariable(const char* name) {
 }
 
 HRESULT KivoScenario::SetVariable(const char* name, std::int32_t value) {
+  if (initFailed_) return E_FAIL;
   if (IKCDBDataLong* v = FindVariable(name)) return v->Set(value);
   PrintMessage(kUndefinedVariable, name ? name : "");
   return E_FAIL;

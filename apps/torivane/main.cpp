@@ -6,11 +6,14 @@
 #include "engine/engine_classes.h"
 #include "engine/runtime/app/config.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "game/app/game_app.h"
+#include "game/app/game_rules.h"
 #include "game/shell/input_script.h"
-#include "game/shell/shell_app.h"
 #include "platform/debug_output.h"
+#include "platform/dir_list.h"
 #include "platform/files.h"
 #include "platform/instance_lock.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 
 namespace {
@@ -36,9 +39,21 @@ std::unique_ptr<InputScript> LoadInputScript(const ProgramScriptSettings& settin
   return script;
 }
 
+// Runs without a person may fix the local date (KIVO_FAKE_DATE=YYYY-MM-DD), as tests do.
+void FixDateForHeadlessRun() {
+  if (!plat::IsHeadless()) return;
+  const std::string text = plat::GetEnvironment("KIVO_FAKE_DATE");
+  if (text.empty()) return;
+  plat::LocalDateTime date;
+  if (ParseFakeDate(text.c_str(), &date))
+    plat::FixLocalTime(true, date);
+  else
+    plat::DebugWrite("[game] KIVO_FAKE_DATE is not a date of the form YYYY-MM-DD: ignored\n");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // config.cfg, the module folder and the data are found beside the program (a script and its
   // shot folder too, when given as relative paths).
   plat::ChangeToExecutableDir();
@@ -52,6 +67,8 @@ int main() {
   bool badScript = false;
   std::unique_ptr<InputScript> script = LoadInputScript(scriptSettings, &badScript);
   if (badScript) return 2;
+  FixDateForHeadlessRun();
+  const GameStartOptions options = ParseStartOptions(argc, argv);
 
   EngineScope scope(&RegisterEngineClasses);
   AppStartParams params;
@@ -59,9 +76,10 @@ int main() {
   params.className = "WENDAL_APP_CLASS";
   params.closeConfirmation = true;
 
-  ref_ptr<ShellApp> app(new ShellApp());
+  ref_ptr<GameApp> app(new GameApp());
   app->SetAppInfo(&params, nullptr);
   app->LoadConfig();
+  app->SetStartOptions(options);
   if (script) app->UseInputScript(std::move(script), scriptSettings);
   RegisterScenarioFactory(GetInterfaceMng());
   app->Run();

@@ -28,6 +28,7 @@ class YesNoDialog final : public CommonWindow {
   void UpdateEffect(std::int32_t elapsedMs) override;
 
   void SetQuestion(const char* question) { question_ = question ? question : ""; }
+  const std::string& Question() const { return question_; }
   // 1 yes, 0 no, -1 none.
   void SetInitialFocus(std::int32_t focus) { initialFocus_ = focus; }
   void SetFontSets(const GUID& main, const GUID& ruby) {

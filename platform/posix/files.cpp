@@ -148,6 +148,14 @@ PathKind ProbePath(const char* cp932Path) {
   return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Missing;
 }
 
+bool MakeFolder(const char* cp932Path) {
+  if (!cp932Path || !*cp932Path) return false;
+  const std::string native = NativePath(cp932Path);
+  if (::mkdir(native.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::FILE* OpenFile(const char* cp932Path, const char* mode) {
   if (!cp932Path || !*cp932Path || !mode) return nullptr;
   const std::string native = NativePath(cp932Path);

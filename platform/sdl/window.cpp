@@ -193,6 +193,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETICON: {
       HICON old = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
       (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
+      if (wParam == ICON_BIG) ApplyWindowIcon(w->sdl, w->iconBig);
       return reinterpret_cast<LRESULT>(old);
     }
     default:

@@ -49,6 +49,9 @@ struct Window {
   std::uint64_t zOrder = 0;  // higher is nearer the top
 };
 
+// Gives the icon's picture to the SDL window (nothing for a null icon or window).
+void ApplyWindowIcon(SDL_Window* window, HICON icon);
+
 struct ClassRecord {
   WindowClass wc;
   std::string name;  // wc.className points here

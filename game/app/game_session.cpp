@@ -1,0 +1,215 @@
+// The main routine's title codes, the scenario run with its exit codes and restarts, the
+// end-of-demo picture, and the developer facilities.
+#include <string>
+
+#include "engine/data/cdb_values.h"
+#include "engine/graphics/core/sprite_bg_create.h"
+#include "engine/runtime/app/app_manager.h"
+#include "engine/runtime/object/accessors.h"
+#include "engine/runtime/services/counter.h"
+#include "game/app/game_app.h"
+#include "game/app/game_rules.h"
+#include "game/app/game_scene.h"
+#include "game/shell/frame_helpers.h"
+#include "game/shell/message_window.h"
+#include "game/shell/tool_menu.h"
+#include "game/shell/window_guard.h"
+#include "platform/debug_output.h"
+
+namespace {
+
+constexpr char kStartLabel[] = "00_01";
+constexpr char kLoadFailed[] = "ロードに失敗しました。\nファイルが壊れている可能性があります";
+constexpr std::int32_t kLoadFailedMs = 3000;
+constexpr std::int32_t kLoadFailedPriority = 300;
+constexpr std::int32_t kRunMusicFadeMs = 2000;
+constexpr std::int32_t kToolMenuPriority = 20000;
+constexpr std::int32_t kToolMenuCapturePriority = 9999;
+
+constexpr std::int32_t kDemoPriority = 1000;
+constexpr std::int32_t kDemoFadeMs = 2000;
+constexpr std::int32_t kDemoHoldMs = 5000;
+constexpr std::int32_t kDemoMusicFadeMs = 1500;
+constexpr std::int32_t kDemoSettleMs = 500;
+constexpr std::int32_t kDemoEndMs = 16500;
+constexpr char kDemoSound[] = "se/cobb_last.wav";
+
+// Closes an opened scene however its scope is left: a quit passing through a run leaves no scene
+// in the tree.
+class SceneCloser {
+ public:
+  explicit SceneCloser(GameScene* scene) : scene_(scene) {}
+  SceneCloser(const SceneCloser&) = delete;
+  SceneCloser& operator=(const SceneCloser&) = delete;
+  ~SceneCloser() {
+    if (scene_ && scene_->IsOpen()) scene_->Close();
+  }
+
+ private:
+  GameScene* scene_;
+};
+
+void FadeMusic(std::int32_t ms) {
+  if (IKMusicMng* music = GetMusicMng()) music->Stop(ms);
+}
+
+// A title code whose screen is not part of this build: the fade alone, and one line.
+void ScreenNotBuilt(std::int32_t code) {
+  const std::string line = "[game] title code " + std::to_string(code) + ": no screen in this build\n";
+  plat::DebugWrite(line.c_str());
+}
+
+}  // namespace
+
+bool GameApp::RunTitleCode(std::int32_t code) {
+  switch (code) {
+    case kTitleNewGame:
+      RunCrossFade(TitleFadeMs(code));
+      RunAdvSession(nullptr);
+      return true;
+    case kTitleQuit:
+      RunCrossFade(TitleFadeMs(code));
+      ReleaseAdvEngine();
+      return false;
+    case kTitleScriptCheck:
+      RunCrossFade(TitleFadeMs(code));
+      RunScriptCheck();
+      return true;
+    case kTitleTestMode:
+      RunCrossFade(TitleFadeMs(code));
+      RunTestMode();
+      return true;
+    case kTitleLoad:
+    case kTitleConfig:
+    case kTitleVolume:
+    case kTitleMemory:
+    case kTitleExtra:
+      ScreenNotBuilt(code);
+      [[fallthrough]];
+    default:
+      BeginSceneFade();
+      RunCrossFade(TitleFadeMs(code));
+      return true;
+  }
+}
+
+HRESULT GameApp::RunAdvSession(IKStream* stream) {
+  IKScenario* s = engine.Get();
+  if (!s) return E_FAIL;
+  FadeMusic(kRunMusicFadeMs);
+  ref_ptr<IKStream> current(stream);
+  for (;;) {
+    if (!current) {
+      s->Reset(kStartLabel);
+    } else {
+      s->Reset(nullptr);
+      if (FAILED(s->RestoreState(current.Get()))) {
+        ShowMessage(kLoadFailed, 0, kLoadFailedMs, kLoadFailedPriority);
+        s->SaveGlobalData();
+        return E_FAIL;
+      }
+    }
+
+    ref_ptr<GameScene> scene(new GameScene(0));
+    SceneCloser closer(scene.Get());
+    scene->Open();
+    ref_ptr<ToolMenu> menu(new ToolMenu(false));
+    WindowGuard<ToolMenu> menuGuard(menu);
+    if (IKRootJob* root = GetRootJob()) root->AddChild(menu.Get(), kToolMenuPriority);
+    s->Play(scene.Get());
+
+    IKCDBNode* system = s->GetSystemCDB();
+    const std::string exitCode = system ? system->GetOrCreateString("exit/code")->Get() : "";
+    // Under the fader's layer, so the captured picture holds the menu as it stood.
+    if (IKRootJob* root = GetRootJob()) root->AddChild(menu.Get(), kToolMenuCapturePriority);
+    BeginSceneFade();
+    menu->Detach();
+    scene->Close();
+
+    const ExitAction action = ExitActionFor(exitCode.c_str());
+    if (action.kind == ExitAction::kDemo) {
+      RunDemoEnd();
+    } else {
+      FadeMusic(action.musicFadeMs);
+      RunCrossFade(action.fadeMs);
+      if (action.kind == ExitAction::kEnding) {
+        if (IKCDBNode* global = s->GetGlobalCDB()) {
+          IKCDBDataLong* clear = global->GetOrCreateLong("/torivane/system/clear");
+          clear->Set(clear->Get() | action.clearBit);
+        }
+      }
+    }
+    s->SetRequestsEnabled(true);
+
+    // A load chosen in the run restarts it from the loaded state (not after an ending).
+    if (!action.restartCheck || !s->HasPendingLoad()) break;
+    IKStream* next = nullptr;
+    s->GetPendingLoad(&next);
+    current = ref_ptr<IKStream>::Adopt(next);
+    s->ClearPendingLoad();
+  }
+  s->SaveGlobalData();
+  return S_OK;
+}
+
+void GameApp::RunDemoEnd() {
+  ref_ptr<IKSpriteBg> picture = CreateSpriteBg();
+  ref_ptr<IKBg> image = LoadImage(DemoPicturePath(plat::LocalTime()), 5);
+  if (picture && image) picture->SetImage(image.Get());
+  IKRootJob* root = GetRootJob();
+  if (root && picture) root->AddChild(picture.Get(), kDemoPriority);
+  // The picture leaves the tree however this is left.
+  struct Detacher {
+    IKSpriteBg* sprite;
+    ~Detacher() {
+      if (sprite) sprite->Detach();
+    }
+  } detacher{picture.Get()};
+  RunCrossFade(kDemoFadeMs);
+  WaitMs(kDemoHoldMs);
+
+  FadeMusic(kDemoMusicFadeMs);
+  if (IKSeMng* se = GetSeMng()) se->Play(kDemoSound, 0, nullptr);
+  KivoTimeCounter clock;
+  clock.Set(0, 0);
+  WaitMs(kDemoSettleMs);
+  IKInput* input = GetInput();
+  while (clock.Get() < kDemoEndMs) {
+    // Checked before the frame: a press seen by the last frame of the settling wait ends it now.
+    if (input && input->IsAnyKeyPressed()) break;
+    StepFrame();
+  }
+
+  BeginSceneFade();
+  if (picture) picture->Detach();
+  detacher.sprite = nullptr;
+  RunCrossFade(kDemoFadeMs);
+  if (IKSeMng* se = GetSeMng()) se->StopAll();
+}
+
+HRESULT GameApp::RunScriptCheck() {
+  IKScenario* s = engine.Get();
+  if (!s) return S_OK;
+  ref_ptr<GameScene> scene(new GameScene(1));
+  SceneCloser closer(scene.Get());
+  scene->Open();
+  s->CheckScript(scene.Get());
+  scene->Close();
+  return S_OK;
+}
+
+HRESULT GameApp::RunTestMode() {
+  IKScenario* s = engine.Get();
+  if (!s) return S_OK;
+  for (;;) {
+    ref_ptr<GameScene> scene(new GameScene(1));
+    SceneCloser closer(scene.Get());
+    scene->Open();
+    ref_ptr<ToolMenu> menu(new ToolMenu(false));
+    WindowGuard<ToolMenu> menuGuard(menu);
+    if (IKRootJob* root = GetRootJob()) root->AddChild(menu.Get(), kToolMenuPriority);
+    s->RunTestMode(scene.Get());
+    menu->Detach();
+    scene->Close();
+  }
+}
