@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <filesystem>
 #include <optional>
 
+#include "engine/data/cdb_node.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -175,4 +177,26 @@ std::int32_t ConsoleView::OnScriptCommand(IKCDBNode* page) {
   }
   out_->Line("command " + StringAt(page, "sequence/command").value_or("") + " " + params);
   return 1;
+}
+
+namespace {
+
+std::string AliasTo(const std::filesystem::path& folder) {
+  return plat::Utf8ToCp932(std::filesystem::relative(folder, std::filesystem::current_path()).generic_string());
+}
+
+}  // namespace
+
+ref_ptr<IKCDBNode> MakeToolSystemDB(const std::string& data, const std::string& appName, const std::string& saveDir) {
+  ref_ptr<IKCDBNode> db = CreateCDBNode();
+  db->GetOrCreateString("app/name")->Set(plat::Utf8ToCp932(appName).c_str());
+  const std::filesystem::path root(data);
+  for (const char* folder : {"scenario", "pic", "se", "voice", "music"})
+    db->GetOrCreateString((std::string("folder/") + folder).c_str())->Set(AliasTo(root / folder).c_str());
+  db->GetOrCreateString("folder/parts")->Set(AliasTo(root / "pic" / "parts").c_str());
+  if (!saveDir.empty()) {
+    db->GetOrCreateString("savestream/path")->Set(plat::Utf8ToCp932(saveDir).c_str());
+    db->GetOrCreateString("global_savedata/filename")->Set(plat::Utf8ToCp932(saveDir + "/data0000.sav").c_str());
+  }
+  return db;
 }

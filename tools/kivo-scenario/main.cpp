@@ -88,24 +88,6 @@ int Fail(const std::string& what) {
 }
 
 // The stream manager takes alias targets relative to the current folder, in CP932.
-std::string AliasTo(const std::filesystem::path& folder) {
-  return plat::Utf8ToCp932(std::filesystem::relative(folder, std::filesystem::current_path()).generic_string());
-}
-
-ref_ptr<IKCDBNode> MakeSystemDB(const PlayOptions& o) {
-  ref_ptr<IKCDBNode> db = CreateCDBNode();
-  db->GetOrCreateString("app/name")->Set(plat::Utf8ToCp932(o.appName).c_str());
-  const std::filesystem::path data(o.data);
-  for (const char* folder : {"scenario", "pic", "se", "voice", "music"})
-    db->GetOrCreateString((std::string("folder/") + folder).c_str())->Set(AliasTo(data / folder).c_str());
-  db->GetOrCreateString("folder/parts")->Set(AliasTo(data / "pic" / "parts").c_str());
-  if (!o.saveDir.empty()) {
-    db->GetOrCreateString("savestream/path")->Set(plat::Utf8ToCp932(o.saveDir).c_str());
-    db->GetOrCreateString("global_savedata/filename")->Set(plat::Utf8ToCp932(o.saveDir + "/data0000.sav").c_str());
-  }
-  return db;
-}
-
 // The application: the engine's start-up, then one play of the scenario as Main.
 class ScenarioApp final : public KivoApp {
  public:
@@ -122,7 +104,7 @@ class ScenarioApp final : public KivoApp {
     auto* s = static_cast<KivoScenario*>(scenario.GetPointer());
     Transcript out;
     s->SetErrorLog(out.ErrorLog(), false);
-    ref_ptr<IKCDBNode> system = MakeSystemDB(options_);
+    ref_ptr<IKCDBNode> system = MakeToolSystemDB(options_.data, options_.appName, options_.saveDir);
     if (FAILED(s->Initialize(system.GetPointer(), true))) return Fail("the project in " + options_.data + " does not load");
     if (options_.devCommand) {
       // The test mode's usual end without a person is the close (a signal): not a failure.

@@ -49,10 +49,6 @@ const char* EndName(AdvScene::PageEnd how) {
   return "none";
 }
 
-std::string AliasTo(const std::filesystem::path& folder) {
-  return plat::Utf8ToCp932(std::filesystem::relative(folder, std::filesystem::current_path()).generic_string());
-}
-
 // Calls its function once a frame.
 class FrameJob final : public KivoJob {
  public:
@@ -213,12 +209,7 @@ class ShowApp final : public KivoApp {
     auto* s = static_cast<KivoScenario*>(scenario.GetPointer());
     Transcript out;
     s->SetErrorLog(out.ErrorLog(), false);
-    ref_ptr<IKCDBNode> system = CreateCDBNode();
-    system->GetOrCreateString("app/name")->Set("kivo-scenario");
-    const std::filesystem::path data(options_.data);
-    for (const char* folder : {"scenario", "pic", "se", "voice", "music"})
-      system->GetOrCreateString((std::string("folder/") + folder).c_str())->Set(AliasTo(data / folder).c_str());
-    system->GetOrCreateString("folder/parts")->Set(AliasTo(data / "pic" / "parts").c_str());
+    ref_ptr<IKCDBNode> system = MakeToolSystemDB(options_.data, "kivo-scenario", "");
     if (FAILED(s->Initialize(system.GetPointer(), true))) return Fail("the project in " + options_.data + " does not load");
     const std::string wanted = options_.label.empty() ? "00_01" : options_.label;
     const std::string label = plat::Utf8ToCp932(wanted);
