@@ -9,6 +9,9 @@
 // The backlog on the sample game's pictures and fonts, 200 pages: its first frame (the window
 // built, twelve items loaded and laid out; goal under 5 ms) and one frame of a running scroll
 // (goal under 1 ms).
+//
+// A page: the background, two stands and the plain text window revealing 4 lines of 24 full-width
+// characters, the clock moving 16 ms a frame (goal: under 0.5 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,6 +48,7 @@
 #include "modules/blitcore/blitcore_classes.h"
 #include "modules/winpresent/winpresent_classes.h"
 #include "platform/clock.h"
+#include "tools/kivo-scenario/plain_windows.h"
 
 namespace {
 
@@ -304,6 +308,45 @@ void BacklogScrollFrame(benchmark::State& state) {
   Report(state);
 }
 
+// The page's text: 4 lines of 24 full-width characters.
+constexpr char kPageText[] =
+    "廊下の窓から、月の光が斜めに差しこんでいる。静か\n"
+    "その横顔は、いつもより少しだけ遠く見えた。風の音\n"
+    "誰かが名前を呼んだ気がして、振り返ってみたけれど\n"
+    "机の上には、書きかけの手紙が一通だけ残されていた";
+
+void StartReveal(PlainTextWindow* window) {
+  window->SetText(kPageText);
+  window->RequestEffect("text_effect");
+}
+
+// One frame of a page while its text reveals: the background and two stands (the third stand,
+// the CG and the tone map hidden), the plain text window on top; the reveal starts again when the
+// whole text is out.
+void PageRevealFrame(benchmark::State& state) {
+  IKRootJob* root = g->display->GetRootJob();
+  for (int i = 3; i < 6; ++i) g->layers[i]->SetVisible(0);
+  ref_ptr<PlainTextWindow> window(new PlainTextWindow());
+  root->AddChild(window.Get(), 900);
+  window->SetName("ラヴェラ", "ravela");
+  StartReveal(window.Get());
+  for (int i = 0; i < 4; ++i) Step(root);
+  if (window->TextSprite()->IsFullyShown()) state.SkipWithError("the text was out before the measured frames");
+  for (auto _ : state) {
+    if (!window->IsEffectRunning()) {
+      state.PauseTiming();
+      StartReveal(window.Get());
+      state.ResumeTiming();
+    }
+    for (int i = 0; i < 3; ++i) g->pictures[i]->SetDirty();
+    Step(root);
+  }
+  window->Detach();
+  Step(root);
+  for (int i = 3; i < 6; ++i) g->layers[i]->SetVisible(1);
+  Report(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,6 +376,7 @@ int main(int argc, char** argv) {
   if (SetupBacklog()) {
     benchmark::RegisterBenchmark("backlog/first_frame", BacklogFirstFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("backlog/scroll_frame", BacklogScrollFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("page/reveal_frame", PageRevealFrame)->Unit(benchmark::kMicrosecond);
   } else {
     std::fprintf(stderr, "scene_bench: no loader module or sample data; the backlog cases are left out\n");
   }

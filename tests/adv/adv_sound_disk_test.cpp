@@ -1,0 +1,180 @@
+// The music under a voice and the mute key, through the built sound module under SDL's disk
+// driver: what the reader hears. The driver plays in real time, so each frame waits (yielding,
+// never sleeping) until the recording has caught up with the frame clock; frame times then map to
+// places in the recording.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <time.h>
+
+#include "engine/interfaces/sound.h"
+#include "engine/runtime/app/app_manager.h"
+#include "engine/runtime/object/accessors.h"
+#include "platform/clock.h"
+#include "platform/event_injection.h"
+#include "tests/adv/adv_fixture.h"
+#include "tests/support/wav_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kRate = 48000;
+constexpr std::size_t kMs = kRate / 1000;
+
+std::size_t RecordedFrames() {
+  std::error_code ec;
+  const auto size = fs::file_size(KIVO_DISK_AUDIO_FILE, ec);
+  return ec ? 0 : static_cast<std::size_t>(size) / (sizeof(float) * 2);
+}
+
+double WallSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Holds each frame until the recording has reached the frame's time, and notes where the
+// recording stood at each frame (on a loaded machine it may run ahead of the frames).
+class AudioClockJob final : public KivoJob {
+ public:
+  AudioClockJob() : startMs_(plat::TimeMs()), startFrame_(RecordedFrames()) {}
+  HRESULT Update() override {
+    const std::size_t target = startFrame_ + static_cast<std::size_t>(plat::TimeMs() - startMs_) * kMs;
+    // The frame clock is fake: the wall clock bounds the wait.
+    const double limit = WallSeconds() + 5;
+    while (RecordedFrames() < target && !stalled_) {
+      std::this_thread::yield();
+      stalled_ = WallSeconds() > limit;
+    }
+    seen_.push_back({plat::TimeMs(), RecordedFrames()});
+    return S_OK;
+  }
+  // Where the recording stood at the last frame at or before ms, and at the first frame after it.
+  std::size_t AtOrBefore(std::uint32_t ms) const {
+    std::size_t at = startFrame_;
+    for (const auto& [t, frames] : seen_)
+      if (static_cast<std::int32_t>(t - ms) <= 0) at = frames;
+    return at;
+  }
+  std::size_t After(std::uint32_t ms) const {
+    for (const auto& [t, frames] : seen_)
+      if (static_cast<std::int32_t>(t - ms) > 0) return frames;
+    return seen_.empty() ? startFrame_ : seen_.back().second;
+  }
+  std::size_t StartFrame() const { return startFrame_; }
+  bool Stalled() const { return stalled_; }
+
+ private:
+  std::uint32_t startMs_;
+  std::size_t startFrame_;
+  bool stalled_ = false;
+  std::vector<std::pair<std::uint32_t, std::size_t>> seen_;
+};
+
+// Both channels of frames [from, to) of the recording.
+double Rms(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
+  to = std::min(to, stereo.size() / 2);
+  if (from >= to) return 0.0;
+  double sum = 0;
+  for (std::size_t i = 2 * from; i < 2 * to; ++i) sum += static_cast<double>(stereo[i]) * stereo[i];
+  return std::sqrt(sum / static_cast<double>(2 * (to - from)));
+}
+
+// The first frame in [from, to) whose sample reaches a twentieth of the span's peak: the music's
+// start, at the same point of its waveform on each pass.
+std::size_t Onset(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
+  to = std::min(to, stereo.size() / 2);
+  float peak = 0;
+  for (std::size_t i = 2 * from; i < 2 * to; ++i) peak = std::max(peak, std::fabs(stereo[i]));
+  for (std::size_t i = from; i < to; ++i)
+    if (std::max(std::fabs(stereo[2 * i]), std::fabs(stereo[2 * i + 1])) >= peak / 20) return i;
+  return to;
+}
+
+}  // namespace
+
+using AdvPageSoundDisk = AdvPageTest;
+
+// The same piece twice from its start, once with a voice over it 1 s in and once without: at the
+// same places of the piece, the first pass is 10 dB lower while the voice speaks and level again
+// after it. Then the mute key, bound to the middle button, silences everything.
+TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAll) {
+  IKCDBNode* config = scenario_->GetGlobalCDB();
+  ASSERT_TRUE(config);
+  config->GetOrCreateString("config/avg/music_over_voice")->Set("down");
+  // The voice itself at its quietest (-50 dB), so that what is measured is the music.
+  config->GetOrCreateLong("config/volume/voice")->Set(-10);
+  config->GetOrCreateString("config/key_config/middle_button")->Set("mute_switch");
+  ASSERT_EQ(s_->ApplyKeyConfig(), S_OK);
+  GiveWindows();
+  SetStepMs(10);
+  ref_ptr<AudioClockJob> clock(new AudioClockJob());
+  Root()->AddChild(clock.Get(), 0x7FFFFFFE);
+
+  std::uint32_t passA = 0, passB = 0, voiceAt = 0, muteAt = 0;
+  bool played = true;
+  At(200, [&] {
+    passA = plat::TimeMs();
+    played = played && GetMusicMng()->Play("music/bgm01.wav", 1, 0, 0, 0) >= 0;
+  });
+  At(1200, [&] {
+    voiceAt = plat::TimeMs();
+    played = played && scene_->Voices()->Play("planes_v01.wav", "", 0) >= 0 && scene_->Voices()->Start() >= 0;
+  });
+  At(4800, [&] { GetMusicMng()->Stop(0); });
+  At(5200, [&] {
+    passB = plat::TimeMs();
+    played = played && GetMusicMng()->Play("music/bgm01.wav", 1, 0, 0, 0) >= 0;
+  });
+  At(9800, [&] {
+    muteAt = plat::TimeMs();
+    plat::InjectButton(2, true);
+  });
+  At(9840, [] { plat::InjectButton(2, false); });
+  At(10300, [] {
+    if (IKApp* app = KivoAppManager::GetCurrentApp()) app->Quit(0);
+  });
+  // The first page waits for a click: the page's own loop takes the mute key's request.
+  EXPECT_FALSE(Play("planes"));
+  clock->Detach();
+  ASSERT_TRUE(played);
+  ASSERT_FALSE(clock->Stalled()) << "the recording kept up";
+  EXPECT_EQ(CdbLong(config, "/config/volume/mute", -1), 1);
+
+  std::ifstream in(KIVO_DISK_AUDIO_FILE, std::ios::binary);
+  std::vector<float> out(RecordedFrames() * 2);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
+  WriteFloatWav(fs::path(KIVO_DISK_AUDIO_FILE).replace_extension(".wav"),
+                std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(clock->StartFrame() * 2), out.end()),
+                kRate);
+
+  const std::size_t a = Onset(out, clock->AtOrBefore(passA), clock->After(passA) + 500 * kMs);
+  const std::size_t b = Onset(out, clock->AtOrBefore(passB), clock->After(passB) + 500 * kMs);
+  ASSERT_GT(Rms(out, b, b + 1000 * kMs), 1e-3) << "the music was heard";
+  // The voice starts 1 s into the piece and lasts 1.5 s; lowering and rising take 700 ms each.
+  const std::size_t voiceInPiece = clock->AtOrBefore(voiceAt) - clock->AtOrBefore(passA);
+  ASSERT_LT(voiceInPiece, 1100 * kMs);
+  struct Window {
+    std::size_t from, to;
+    double db;
+  };
+  for (const Window& w : {Window{1800, 2400, -10.0}, Window{3500, 4400, 0.0}}) {
+    SCOPED_TRACE(w.from);
+    const double under = Rms(out, a + w.from * kMs, a + w.to * kMs);
+    const double alone = Rms(out, b + w.from * kMs, b + w.to * kMs);
+    EXPECT_NEAR(20 * std::log10(under / alone), w.db, 0.3);
+  }
+
+  const std::size_t key = clock->After(muteAt);
+  EXPECT_GT(Rms(out, key - 200 * kMs, key - 50 * kMs), 1e-3) << "playing before the key";
+  for (std::size_t at = key + 50 * kMs; at < key + 400 * kMs; at += 10 * kMs)
+    EXPECT_LT(Rms(out, at, at + 10 * kMs), 1e-4) << (at - key) / kMs << " ms after the key";
+}
