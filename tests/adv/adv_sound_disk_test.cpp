@@ -20,64 +20,17 @@
 #include "platform/clock.h"
 #include "platform/event_injection.h"
 #include "tests/adv/adv_fixture.h"
+#include "tests/support/audio_clock.h"
 #include "tests/support/wav_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kRate = 48000;
-constexpr std::size_t kMs = kRate / 1000;
-
-std::size_t RecordedFrames() {
-  std::error_code ec;
-  const auto size = fs::file_size(KIVO_DISK_AUDIO_FILE, ec);
-  return ec ? 0 : static_cast<std::size_t>(size) / (sizeof(float) * 2);
-}
-
-double WallSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Holds each frame until the recording has reached the frame's time, and notes where the
-// recording stood at each frame (on a loaded machine it may run ahead of the frames).
-class AudioClockJob final : public KivoJob {
- public:
-  AudioClockJob() : startMs_(plat::TimeMs()), startFrame_(RecordedFrames()) {}
-  HRESULT Update() override {
-    const std::size_t target = startFrame_ + static_cast<std::size_t>(plat::TimeMs() - startMs_) * kMs;
-    // The frame clock is fake: the wall clock bounds the wait.
-    const double limit = WallSeconds() + 5;
-    while (RecordedFrames() < target && !stalled_) {
-      std::this_thread::yield();
-      stalled_ = WallSeconds() > limit;
-    }
-    seen_.push_back({plat::TimeMs(), RecordedFrames()});
-    return S_OK;
-  }
-  // Where the recording stood at the last frame at or before ms, and at the first frame after it.
-  std::size_t AtOrBefore(std::uint32_t ms) const {
-    std::size_t at = startFrame_;
-    for (const auto& [t, frames] : seen_)
-      if (static_cast<std::int32_t>(t - ms) <= 0) at = frames;
-    return at;
-  }
-  std::size_t After(std::uint32_t ms) const {
-    for (const auto& [t, frames] : seen_)
-      if (static_cast<std::int32_t>(t - ms) > 0) return frames;
-    return seen_.empty() ? startFrame_ : seen_.back().second;
-  }
-  std::size_t StartFrame() const { return startFrame_; }
-  bool Stalled() const { return stalled_; }
-
- private:
-  std::uint32_t startMs_;
-  std::size_t startFrame_;
-  bool stalled_ = false;
-  std::vector<std::pair<std::uint32_t, std::size_t>> seen_;
-};
+using disk_audio::AudioClockJob;
+using disk_audio::kMs;
+using disk_audio::kRate;
+using disk_audio::RecordedFrames;
 
 // Both channels of frames [from, to) of the recording.
 double Rms(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
@@ -116,7 +69,7 @@ TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAl
   ASSERT_EQ(s_->ApplyKeyConfig(), S_OK);
   GiveWindows();
   SetStepMs(10);
-  ref_ptr<AudioClockJob> clock(new AudioClockJob());
+  ref_ptr<AudioClockJob> clock(new AudioClockJob(KIVO_DISK_AUDIO_FILE));
   Root()->AddChild(clock.Get(), 0x7FFFFFFE);
 
   std::uint32_t passA = 0, passB = 0, voiceAt = 0, muteAt = 0;
@@ -150,7 +103,7 @@ TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAl
   EXPECT_EQ(CdbLong(config, "/config/volume/mute", -1), 1);
 
   std::ifstream in(KIVO_DISK_AUDIO_FILE, std::ios::binary);
-  std::vector<float> out(RecordedFrames() * 2);
+  std::vector<float> out(RecordedFrames(KIVO_DISK_AUDIO_FILE) * 2);
   in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
   WriteFloatWav(fs::path(KIVO_DISK_AUDIO_FILE).replace_extension(".wav"),
                 std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(clock->StartFrame() * 2), out.end()),

@@ -1,0 +1,78 @@
+#pragma once
+// Frames against a real-time recording: SDL's disk driver plays in real time while the frame clock
+// is fake, so a job holds each frame (yielding, never sleeping) until the recording has reached the
+// frame's time and notes where the recording stood, so frame times map to places in it.
+#include <time.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/runtime/jobs/job.h"
+#include "platform/clock.h"
+
+namespace disk_audio {
+
+// The disk driver's format: 48 kHz stereo floats.
+constexpr std::size_t kRate = 48000;
+constexpr std::size_t kMs = kRate / 1000;
+
+inline std::size_t RecordedFrames(const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : static_cast<std::size_t>(size) / (sizeof(float) * 2);
+}
+
+inline double WallSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Holds each frame until the recording has reached the frame's time, and notes where the
+// recording stood at each frame (on a loaded machine it may run ahead of the frames).
+class AudioClockJob final : public KivoJob {
+ public:
+  explicit AudioClockJob(std::string file)
+      : file_(std::move(file)), startMs_(plat::TimeMs()), startFrame_(RecordedFrames(file_)) {}
+  HRESULT Update() override {
+    const std::size_t target = At(plat::TimeMs());
+    // The frame clock is fake: the wall clock bounds the wait.
+    const double limit = WallSeconds() + 5;
+    while (RecordedFrames(file_) < target && !stalled_) {
+      std::this_thread::yield();
+      stalled_ = WallSeconds() > limit;
+    }
+    seen_.push_back({plat::TimeMs(), RecordedFrames(file_)});
+    return S_OK;
+  }
+  // Where the recording stood at the last frame at or before ms (what plays at ms is not earlier),
+  // and at the first frame after it (not later).
+  std::size_t AtOrBefore(std::uint32_t ms) const {
+    std::size_t at = startFrame_;
+    for (const auto& [t, frames] : seen_)
+      if (static_cast<std::int32_t>(t - ms) <= 0) at = frames;
+    return at;
+  }
+  std::size_t After(std::uint32_t ms) const {
+    for (const auto& [t, frames] : seen_)
+      if (static_cast<std::int32_t>(t - ms) > 0) return frames;
+    return seen_.empty() ? startFrame_ : seen_.back().second;
+  }
+  std::size_t At(std::uint32_t ms) const { return startFrame_ + static_cast<std::size_t>(ms - startMs_) * kMs; }
+  std::size_t StartFrame() const { return startFrame_; }
+  bool Stalled() const { return stalled_; }
+
+ private:
+  std::string file_;
+  std::uint32_t startMs_;
+  std::size_t startFrame_;
+  bool stalled_ = false;
+  std::vector<std::pair<std::uint32_t, std::size_t>> seen_;
+};
+
+}  // namespace disk_audio
