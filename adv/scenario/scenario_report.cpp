@@ -8,8 +8,9 @@
 
 #include "adv/scenario/kivo_scenario.h"
 #include "engine/data/cdb_values.h"
-#include "engine/data/file_stream.h"
+#include "engine/data/mem_stream.h"
 #include "engine/runtime/services/strings.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -118,10 +119,12 @@ HRESULT KivoScenario::DumpInfo(IKStream* stream, std::uint32_t flags) {
 }
 
 HRESULT KivoScenario::DumpInfoToFile(const char* path, std::uint32_t flags) {
-  ref_ptr<KivoFileStream> file(new KivoFileStream());
-  if (file->Open(path, "wb")) {
-    DumpInfo(file.GetPointer(), flags);
-    file->Close();
-  }
+  // Built whole in memory and put in place at once, so a failed write leaves the old file as it was.
+  ref_ptr<KivoMemStream> text(new KivoMemStream());
+  DumpInfo(text.GetPointer(), flags);
+  std::string bytes(text->GetSize(), '\0');
+  text->Seek(0);
+  text->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  if (path) plat::ReplaceFile(path, bytes.data(), bytes.size());
   return S_OK;
 }
