@@ -3,6 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 cmake/install-deps.sh
+# A compiler cache keyed on paths relative to the tree, so a fresh clone elsewhere reuses it.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KIVO_HEADLESS=1
 jobs=$(nproc)
 status=0
