@@ -65,6 +65,28 @@ void ForEachFillRow(IKBg* image, const KivoRect* rect, const KivoRect* clip, F&&
   for (std::int32_t y = area.y0; y < area.y1; ++y) f(view.Row(y) + area.x0, n);
 }
 
+// An opaque fill: the rows as one run when they lie end to end in memory (a whole-width fill of
+// an image without row padding, top-down or bottom-up), so that long fills run as one store.
+void StoreRows(IKBg* image, const KivoRect* rect, const KivoRect* clip, std::uint32_t value) {
+  const Surface<PixelXRGB> view(image);
+  KivoRect area;
+  if (!FillArea(view, rect, clip, area)) return;
+  const std::size_t n = static_cast<std::size_t>(area.x1 - area.x0);
+  const std::int32_t h = area.y1 - area.y0;
+  std::uint32_t* first = view.Row(area.y0) + area.x0;
+  std::uint32_t* low = first;
+  bool joined = h > 1;
+  const std::ptrdiff_t step = joined ? view.Row(area.y0 + 1) - view.Row(area.y0) : 0;
+  joined = joined && (step == static_cast<std::ptrdiff_t>(n) || step == -static_cast<std::ptrdiff_t>(n));
+  for (std::int32_t y = area.y0 + 1; y < area.y1 && joined; ++y) {
+    std::uint32_t* row = view.Row(y) + area.x0;
+    joined = row - (view.Row(y - 1) + area.x0) == step;
+    if (row < low) low = row;
+  }
+  if (joined) return fast::StoreSpan(low, n * static_cast<std::size_t>(h), value);
+  for (std::int32_t y = area.y0; y < area.y1; ++y) fast::StoreSpan(view.Row(y) + area.x0, n, value);
+}
+
 }  // namespace
 
 void FastBltKernel(IKBg* dstImage, IKBg* srcImage, std::int32_t x, std::int32_t y, std::uint32_t op,
@@ -109,15 +131,12 @@ void FastFillRectKernel(IKBg* dst, std::uint32_t colour, std::uint32_t op, const
                         const KivoRect* clip) {
   const std::uint32_t rgb = colour & 0x00FFFFFFu;
   if (IsArgbDestination(dst)) {
-    if (op == 255) {
-      ForEachFillRow(dst, rect, clip, [rgb](std::uint32_t* d, std::size_t n) { fast::StoreSpan(d, n, rgb | 0xFF000000u); });
-      return;
-    }
+    if (op == 255) return StoreRows(dst, rect, clip, rgb | 0xFF000000u);
     fast::ConstantOver over(op);
     over.SetColour(rgb);
     ForEachFillRow(dst, rect, clip, [&over](std::uint32_t* d, std::size_t n) { over.Fill(d, n); });
   } else if (op == 255) {
-    ForEachFillRow(dst, rect, clip, [rgb](std::uint32_t* d, std::size_t n) { fast::StoreSpan(d, n, rgb); });
+    StoreRows(dst, rect, clip, rgb);
   } else {
     ForEachFillRow(dst, rect, clip, [rgb, op](std::uint32_t* d, std::size_t n) { fast::MixFillSpan(d, n, rgb, op); });
   }

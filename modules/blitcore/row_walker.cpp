@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(KIVO_BLIT_SCALAR)
+#include <emmintrin.h>
+#define KIVO_GATHER_SSE2 1
+#endif
+
 #include "modules/blitcore/blit_walk.h"
 
 namespace blit::fast {
@@ -35,13 +40,28 @@ RowWalker::RowWalker(const BlitGeometry& g, const SurfaceBase& dst, const Surfac
       ex -= g.dstW;
     }
   }
-  if (seen) row_.resize(last_ - first_);
+  if (!seen) return;
+  row_.resize(last_ - first_);
+  everyOther_ = last_ - first_ > 1;
+  for (std::size_t i = first_ + 1; i < last_ && everyOther_; ++i) everyOther_ = columns_[i] == columns_[i - 1] + 2;
 }
 
 void RowWalker::GatherInto(std::uint32_t* out, const std::uint32_t* srcRow, std::size_t prefetch) const {
   const std::int32_t* col = columns_.data() + first_;
   const std::size_t n = last_ - first_;
   std::size_t i = 0;
+#if defined(KIVO_GATHER_SSE2)
+  if (everyOther_) {
+    // The even pixels of each pair of vectors, in order; the last pair of vectors would read one
+    // pixel past the last sample, so it goes the plain way.
+    const std::uint32_t* in = srcRow + col[0];
+    for (; i + 5 <= n; i += 4) {
+      const __m128 lo = _mm_loadu_ps(reinterpret_cast<const float*>(in + 2 * i));
+      const __m128 hi = _mm_loadu_ps(reinterpret_cast<const float*>(in + 2 * i + 4));
+      _mm_storeu_ps(reinterpret_cast<float*>(out + i), _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+  }
+#endif
   for (; i + 4 <= n; i += 4) {
     if (prefetch && i % 16 == 0) PrefetchAhead(srcRow + col[i], prefetch);
     out[i] = srcRow[col[i]];

@@ -65,6 +65,7 @@ class RowWalker {
   Walk walk_;
   std::vector<std::int32_t> columns_;  // source column per drawn destination column
   std::size_t first_ = 0, last_ = 0;   // destination columns (from dst.x0) whose samples exist
+  bool everyOther_ = false;            // the columns step by exactly 2 (a halving)
   std::vector<std::uint32_t> row_;
 };
 

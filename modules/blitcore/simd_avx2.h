@@ -65,6 +65,12 @@ inline void AlphaLanes(V v, V& lo, V& hi) {
   lo = Spread(v, 3, z, 7, z);
   hi = Spread(v, 11, z, 15, z);
 }
+// Each pixel's top byte in both 16-bit lanes of its own 32 bits.
+inline V AlphaPairs(V v) {
+  constexpr char z = static_cast<char>(0x80);
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z, 3, z, 3, z, 7, z, 7, z,
+                                                 11, z, 11, z, 15, z, 15, z));
+}
 
 }  // namespace
 }  // namespace blit::fast::avx2

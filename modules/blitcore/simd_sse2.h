@@ -58,6 +58,11 @@ inline void PixelLanes(V v, V& lo, V& hi) {
 }
 // Each pixel's top byte, spread likewise.
 inline void AlphaLanes(V v, V& lo, V& hi) { PixelLanes(Shr32<24>(v), lo, hi); }
+// Each pixel's top byte in both 16-bit lanes of its own 32 bits.
+inline V AlphaPairs(V v) {
+  v = Shr32<24>(v);
+  return Or(v, Shl32<16>(v));
+}
 
 }  // namespace
 }  // namespace blit::fast::sse2

@@ -176,3 +176,25 @@ TEST_F(BgTest, FastStretchesMatchPlainForWholeFactors) {
             }
   });
 }
+
+TEST_F(BgTest, FastOpaqueFillsMatchPlainOnWholeAndCutRows) {
+  ForEachSpanPath([] {
+    // Whole-width fills long enough to run as one store (odd sizes, the top or bottom rows cut),
+    // and clips that cut columns, which go row by row.
+    Rng rng(0x5EED0004);
+    const KivoSize sizes[] = {{129, 131}, {200, 100}, {7, 3001}, {1, 20000}};
+    const KivoRect clips[] = {{-5, -5, 20000, 20000}, {0, 1, 20000, 99}, {1, 0, 200, 131}, {0, 50, 3, 60}};
+    for (std::uint8_t dm : {0, 1})
+      for (const KivoSize& size : sizes)
+        for (const KivoRect& clip : clips) {
+          ref_ptr<IKBg> plainDst = bgtest::MakeImage(size.cx, size.cy, dm);
+          Paint(plainDst, rng);
+          ref_ptr<IKBg> fastDst = Twin(plainDst);
+          const std::uint32_t colour = rng.U32();
+          blit::FillRectKernel(plainDst.Get(), colour, 255, nullptr, &clip);
+          blit::FastFillRectKernel(fastDst.Get(), colour, 255, nullptr, &clip);
+          ASSERT_EQ(FirstDifference(plainDst, fastDst), "") << "mode " << int{dm} << " size " << size.cx << "x" << size.cy
+                                                            << " clip " << clip.x0 << "," << clip.y0;
+        }
+  });
+}
