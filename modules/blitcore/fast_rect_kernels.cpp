@@ -65,25 +65,16 @@ void ForEachFillRow(IKBg* image, const KivoRect* rect, const KivoRect* clip, F&&
   for (std::int32_t y = area.y0; y < area.y1; ++y) f(view.Row(y) + area.x0, n);
 }
 
-// An opaque fill: the rows as one run when they lie end to end in memory (a whole-width fill of
-// an image without row padding, top-down or bottom-up), so that long fills run as one store.
+// An opaque fill: the rows as one run when they lie end to end, so that long fills run as one
+// store.
 void StoreRows(IKBg* image, const KivoRect* rect, const KivoRect* clip, std::uint32_t value) {
   const Surface<PixelXRGB> view(image);
   KivoRect area;
   if (!FillArea(view, rect, clip, area)) return;
   const std::size_t n = static_cast<std::size_t>(area.x1 - area.x0);
-  const std::int32_t h = area.y1 - area.y0;
-  std::uint32_t* first = view.Row(area.y0) + area.x0;
-  std::uint32_t* low = first;
-  bool joined = h > 1;
-  const std::ptrdiff_t step = joined ? view.Row(area.y0 + 1) - view.Row(area.y0) : 0;
-  joined = joined && (step == static_cast<std::ptrdiff_t>(n) || step == -static_cast<std::ptrdiff_t>(n));
-  for (std::int32_t y = area.y0 + 1; y < area.y1 && joined; ++y) {
-    std::uint32_t* row = view.Row(y) + area.x0;
-    joined = row - (view.Row(y - 1) + area.x0) == step;
-    if (row < low) low = row;
-  }
-  if (joined) return fast::StoreSpan(low, n * static_cast<std::size_t>(h), value);
+  std::ptrdiff_t step = 0;
+  if (std::uint32_t* block = fast::JoinedRows(view, area.y0, area.y1, area.x0, n, step))
+    return fast::StoreSpan(block, n * static_cast<std::size_t>(area.y1 - area.y0), value);
   for (std::int32_t y = area.y0; y < area.y1; ++y) fast::StoreSpan(view.Row(y) + area.x0, n, value);
 }
 

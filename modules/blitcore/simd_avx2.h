@@ -47,6 +47,8 @@ inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
 inline VF ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm256_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
+// Signed 16-bit maximum.
+inline V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
 // a where the mask is set, b elsewhere (masks are whole bytes).
 inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in

@@ -47,6 +47,8 @@ inline bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 inline VF ToFloat(V v) { return _mm_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm_div_ps(a, b); }
+// Signed 16-bit maximum.
+inline V Max16(V a, V b) { return _mm_max_epi16(a, b); }
 // a where the mask is set, b elsewhere.
 inline V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
