@@ -69,6 +69,11 @@ inline void AlphaLanes(V v, V& lo, V& hi) {
   lo = Spread(v, 3, z, 7, z);
   hi = Spread(v, 11, z, 15, z);
 }
+// A value below 2^16 in each pixel's 32-bit lane, copied to both of its 16-bit lanes.
+inline V PairLanes(V v) {
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8,
+                                                 9, 8, 9, 12, 13, 12, 13));
+}
 // Each pixel's top byte in both 16-bit lanes of its own 32 bits.
 inline V AlphaPairs(V v) {
   constexpr char z = static_cast<char>(0x80);

@@ -62,6 +62,8 @@ inline void PixelLanes(V v, V& lo, V& hi) {
 }
 // Each pixel's top byte, spread likewise.
 inline void AlphaLanes(V v, V& lo, V& hi) { PixelLanes(Shr32<24>(v), lo, hi); }
+// A value below 2^16 in each pixel's 32-bit lane, copied to both of its 16-bit lanes.
+inline V PairLanes(V v) { return Or(v, Shl32<16>(v)); }
 // Each pixel's top byte in both 16-bit lanes of its own 32 bits.
 inline V AlphaPairs(V v) {
   v = Shr32<24>(v);
