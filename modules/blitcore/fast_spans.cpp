@@ -54,8 +54,6 @@ F* Pick(F* avx, F* sse) {
 
 SpanPath ActiveSpanPath() { return g_path; }
 
-
-
 bool ForceSpanPath(SpanPath path) {
   if (path == SpanPath::kPlain || (path == SpanPath::kAvx2 && !plat::CpuHasAvx2())) return false;
   g_path = path;
@@ -111,8 +109,8 @@ void AddFillSpan(std::uint32_t* d, std::size_t n, std::uint32_t colour, std::uin
 
 void StoreSpan(std::uint32_t* d, std::size_t n, std::uint32_t value) {
 #if defined(__x86_64__)
-  // Long runs go through the processor's string store, which writes whole cache lines without
-  // reading them first; short ones through the vector stores.
+  // Long runs go through the processor's string store, which fills whole cache lines faster than
+  // the vector loop does (measured on the bench machine); short ones through the vector stores.
   if (n >= kStringStoreMin) {
     if (reinterpret_cast<std::uintptr_t>(d) & 4) {
       *d++ = value;
