@@ -10,6 +10,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
+#include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -79,7 +80,17 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
-    case kTitleLoad:
+    case kTitleLoad: {
+      RunCrossFade(TitleFadeMs(code));
+      OpenSaveLoadScreen(1);
+      IKStream* pending = nullptr;
+      if (engine && engine->HasPendingLoad() && SUCCEEDED(engine->GetPendingLoad(&pending))) {
+        const ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(pending);
+        engine->ClearPendingLoad();
+        RunAdvSession(stream.Get());
+      }
+      return true;
+    }
     case kTitleConfig:
     case kTitleVolume:
     case kTitleMemory:
