@@ -11,6 +11,7 @@
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
 #include "game/screens/memory_menu.h"
+#include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -88,7 +89,17 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       menu.Run();
       return true;
     }
-    case kTitleLoad:
+    case kTitleLoad: {
+      RunCrossFade(TitleFadeMs(code));
+      OpenSaveLoadScreen(1);
+      IKStream* pending = nullptr;
+      if (engine && engine->HasPendingLoad() && SUCCEEDED(engine->GetPendingLoad(&pending))) {
+        const ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(pending);
+        engine->ClearPendingLoad();
+        RunAdvSession(stream.Get());
+      }
+      return true;
+    }
     case kTitleConfig:
     case kTitleVolume:
     case kTitleExtra:
