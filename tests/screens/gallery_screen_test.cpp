@@ -12,6 +12,7 @@
 #include "engine/graphics/image/bg_info.h"
 #include "game/shell/frame_helpers.h"
 #include "engine/runtime/object/accessors.h"
+#include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
 #include "game/screens/gallery_rules.h"
 #include "game/screens/memory_menu.h"
@@ -56,7 +57,7 @@ class MenuGalleryScreenTest : public MenuScreenTest {
     for (const std::string& name : drop) cg->DeleteNode(name.c_str());
   }
 
-  // The click point of the first grid item: the middle of the first cell of "%list".
+  // A click on the first grid item: the middle of the first cell of "%list".
   std::string ClickFirstItem() {
     ref_ptr<IKBg> layout = LoadImage(kLayout, 5);
     ref_ptr<IKBg> thumb = LoadImage("pic/parts/memory/thumb.lyr", 5);
@@ -64,7 +65,8 @@ class MenuGalleryScreenTest : public MenuScreenTest {
     EXPECT_GE(GetBgLayerRect(layout.Get(), "%list", 0, &list), 0);
     KivoBgInfo(thumb.Get()).GetCellRect(0, &cell);
     const KivoSize size = GalleryCellSize(list, cell);
-    return "click " + std::to_string(list.x0 + size.cx / 2) + " " + std::to_string(list.y0 + size.cy / 2) + "\n";
+    // The pointer leaves first: a press focuses only where the pointer has moved to.
+    return "move 5 5\nwait 50\nclick " + std::to_string(list.x0 + size.cx / 2) + " " + std::to_string(list.y0 + size.cy / 2) + "\n";
   }
 
   // Jobs under the root that were not there when the test began (the start-up's own stay, and so
@@ -280,6 +282,64 @@ TEST_F(MenuGalleryScreenTest, AQuitDuringTheReplayPassesOutWithTheTreeClean) {
   Frame();
   EXPECT_EQ(ScreenJobsLeft(), 0);
   for (IKJob* job : RootJobs()) EXPECT_NE(job->GetPriority(), kMemoryToolMenuPriority) << "the tool menu is gone";
+}
+
+TEST_F(MenuGalleryScreenTest, TitleCodeFiveResetsTheInterpreterAndOpensTheCgPage) {
+  scenario_->GetLocalCDB()->GetOrCreateLong("flags/left_over")->Set(7);
+  bool cgShown = false, sceneHidden = false;
+  onFrame = [&](int) {
+    for (IKJob* job : RootJobs()) {
+      if (auto* page = dynamic_cast<CgGalleryPage*>(job); page && page->IsVisible()) cgShown = true;
+      if (auto* page = dynamic_cast<EventGalleryPage*>(job); page && !page->IsVisible()) sceneHidden = true;
+    }
+  };
+  bool goOn = false;
+  BeginSceneFade();  // the title leaves its picture captured
+  const ScreenRun run = RunScreen([&] { goOn = gameApp_->RunTitleCode(kTitleMemory); }, "screen gallery\nkey escape\n");
+  onFrame = nullptr;
+  EXPECT_EQ(run.error, "");
+  EXPECT_TRUE(goOn);
+  EXPECT_TRUE(cgShown);
+  EXPECT_TRUE(sceneHidden);
+  EXPECT_EQ(CdbLong(scenario_->GetLocalCDB(), "flags/left_over", -1), -1) << "the interpreter was reset";
+  EXPECT_EQ(sound_.Texts("music.Play"), std::vector<std::string>{kMenuMusic});
+  FinishPendingFade();
+  Frame();
+  EXPECT_EQ(ScreenJobsLeft(), 0);
+}
+
+TEST_F(MenuGalleryScreenTest, BadTableEntriesLeaveGroupsOutAndAMissingPictureShowsNothing) {
+  KeepCgs({"261", "263", "270", "272"});
+  IKCDBNode* tables = scenario_->GetTableCDB();
+  Global()->GetOrCreateLong("/cg/263")->Set(1);
+  tables->GetOrCreateString("/cg/263/filename")->Set("cg/none.lyr");
+  Global()->GetOrCreateLong("/cg/272")->Set(1);
+  tables->GetOrCreateString("/cg/270/thumbnail")->Set("");  // the group's first number has no thumbnail
+  std::int32_t listed = -1, scenes = -1;
+  std::uint32_t scenePercent = 99;
+  std::vector<std::int32_t> widths;
+  std::uint64_t lastMark = LatestScreenMark().number;
+  onFrame = [&](int) {
+    const ScreenMark mark = LatestScreenMark();
+    if (menu_ && mark.number != lastMark && mark.name == "gallery-viewer" && menu_->Viewer())
+      widths.push_back(menu_->Viewer()->GetSize()[0]);
+    lastMark = mark.number;
+  };
+  const ScreenRun run = RunGallery(1,
+                                   "screen gallery\n" + ClickFirstItem() +
+                                       "screen gallery-viewer\nwait 100\nclick 400 300\nscreen gallery\nkey escape\n",
+                                   [&] {
+                                     listed = menu_->CgPage()->GetList()->GetCount();
+                                     scenes = menu_->ScenePage()->GetList()->GetCount();
+                                     scenePercent = menu_->ScenePage()->GetPercent();
+                                   });
+  onFrame = nullptr;
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(listed, 1) << "{270, 272} seen but without a thumbnail text: left out";
+  EXPECT_EQ(widths, std::vector<std::int32_t>{0}) << "the missing picture leaves the viewer empty";
+  EXPECT_EQ(scenes, 0);
+  EXPECT_EQ(scenePercent, 0u) << "no scene read";
+  FinishPendingFade();
 }
 
 class MenuGalleryPagesTest : public MenuScreenTest {};
