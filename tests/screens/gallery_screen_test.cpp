@@ -308,6 +308,49 @@ TEST_F(MenuGalleryScreenTest, TitleCodeFiveResetsTheInterpreterAndOpensTheCgPage
   EXPECT_EQ(ScreenJobsLeft(), 0);
 }
 
+TEST_F(MenuGalleryScreenTest, ATabSwitchesPagesAndTheCurrentTabChangesNothing) {
+  struct Seen {
+    std::int32_t tab;
+    bool tabsOn[3];
+    bool pages[3];  // visible
+    bool marked;
+  };
+  std::vector<Seen> atMarks;
+  std::uint64_t lastMark = LatestScreenMark().number;
+  onFrame = [&](int) {
+    const ScreenMark mark = LatestScreenMark();
+    if (menu_ && mark.number != lastMark && mark.name == "gallery") {
+      Seen s{menu_->CurrentTab(), {}, {}, false};
+      for (std::int32_t i = 0; i < 3; ++i) {
+        s.tabsOn[i] = menu_->Tab(i)->IsOn();
+        s.marked = s.marked || menu_->Tab(i)->GetMark();
+      }
+      s.pages[0] = menu_->ScenePage()->IsVisible();
+      s.pages[1] = menu_->CgPage()->IsVisible();
+      s.pages[2] = menu_->MusicPage()->IsVisible();
+      atMarks.push_back(s);
+    }
+    lastMark = mark.number;
+  };
+  const std::string tab = "click-layer pic/parts/memory/memory.lyr %btn_common ";
+  const ScreenRun run = RunGallery(1, "move 5 5\nscreen gallery\n" + tab + "2\nscreen gallery\nwait 100\n" + tab +
+                                          "2\nwait 1000\n" + tab + "0\nscreen gallery\nkey escape\n");
+  onFrame = nullptr;
+  EXPECT_EQ(run.error, "");
+  ASSERT_EQ(atMarks.size(), 3u) << "clicking the current tab again makes no change";
+  EXPECT_EQ(atMarks[1].tab, 2);
+  EXPECT_TRUE(atMarks[1].tabsOn[2]);
+  EXPECT_FALSE(atMarks[1].tabsOn[1]) << "the old tab is switched off";
+  EXPECT_TRUE(atMarks[1].pages[2]);
+  EXPECT_FALSE(atMarks[1].pages[1]);
+  EXPECT_FALSE(atMarks[1].marked) << "the tabs are unmarked after the change";
+  EXPECT_EQ(atMarks[2].tab, 0);
+  EXPECT_TRUE(atMarks[2].pages[0]);
+  EXPECT_FALSE(atMarks[2].pages[2]);
+  EXPECT_FALSE(atMarks[2].tabsOn[2]);
+  FinishPendingFade();
+}
+
 TEST_F(MenuGalleryScreenTest, BadTableEntriesLeaveGroupsOutAndAMissingPictureShowsNothing) {
   KeepCgs({"261", "263", "270", "272"});
   IKCDBNode* tables = scenario_->GetTableCDB();
