@@ -199,9 +199,11 @@ TEST_F(MenuGalleryScreenTest, MusicPageStartsNothingAndPlaysTheClickedTitle) {
   };
   std::vector<std::string> playsAtOpen;
   bool title1OnAtOpen = false, placed = true, bothOn = false;
+  std::int32_t current = -1;
   onFrame = [&](int) {
     if (!menu_ || !menu_->MusicPage()) return;
     BgmPage* page = menu_->MusicPage();
+    current = page->Current();
     if (page->Button(1)->IsOn() && page->Button(11)->IsOn()) bothOn = true;
   };
   const ScreenRun run = RunScreen(
@@ -218,7 +220,6 @@ TEST_F(MenuGalleryScreenTest, MusicPageStartsNothingAndPlaysTheClickedTitle) {
                    page->Button(i)->GetSize()[0] == w && page->Button(i)->GetSize()[1] == h;
         }
         menu.Run();
-        EXPECT_EQ(page->Current(), 9);
         menu_ = nullptr;
       },
       // Title 12 on; title 12 off (the current one); on again; then title 10, whose piece the
@@ -230,6 +231,7 @@ TEST_F(MenuGalleryScreenTest, MusicPageStartsNothingAndPlaysTheClickedTitle) {
   EXPECT_TRUE(title1OnAtOpen);
   EXPECT_TRUE(placed) << "titles at the left of \"%bgm\", spread down it, sized by \"%text\" + 8";
   EXPECT_TRUE(bothOn) << "the old title goes off on the frame after the new one came on";
+  EXPECT_EQ(current, 9);
   EXPECT_EQ(sound_.Texts("music.Play"),
             (std::vector<std::string>{kMenuMusic, "music.Play music//BGM01.wav 1 0 0 0", "music.Play music// 0 0 0 0"}))
       << "title 12 plays piece 90 once; turning it off and on again neither stops nor restarts it";
