@@ -4,6 +4,7 @@
 #include "engine/runtime/object/ref_ptr.h"
 #include "game/app/game_scene.h"
 #include "game/app/system_command_callback.h"
+#include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -59,8 +60,18 @@ HRESULT GameScene::RegisterSystemCommands() {
 
 namespace game_commands {
 
-std::int32_t Save(const char*, const char*, IKScenario*) { return ScreenMissing("save"); }
-std::int32_t Load(const char*, const char*, IKScenario*) { return ScreenMissing("load"); }
+std::int32_t Save(const char*, const char*, IKScenario*) {
+  OpenSaveLoadScreen(0);
+  ForgetRequest();
+  return 1;
+}
+
+std::int32_t Load(const char*, const char*, IKScenario*) {
+  // False: the screen handed a load over; the run stops and the main loop restarts it.
+  const bool left = OpenSaveLoadScreen(1);
+  ForgetRequest();
+  return left ? 1 : 2;
+}
 std::int32_t Config(const char*, const char*, IKScenario*) { return ScreenMissing("configuration"); }
 std::int32_t Volume(const char*, const char*, IKScenario*) { return ScreenMissing("volume"); }
 

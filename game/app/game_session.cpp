@@ -10,6 +10,8 @@
 #include "game/app/game_app.h"
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
+#include "game/screens/memory_menu.h"
+#include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -79,10 +81,27 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
-    case kTitleLoad:
+    case kTitleMemory: {
+      RunCrossFade(TitleFadeMs(code));
+      if (engine) engine->Reset(nullptr);
+      MemoryMenu menu(MakeReplayScene);
+      menu.Open(1);
+      menu.Run();
+      return true;
+    }
+    case kTitleLoad: {
+      RunCrossFade(TitleFadeMs(code));
+      OpenSaveLoadScreen(1);
+      IKStream* pending = nullptr;
+      if (engine && engine->HasPendingLoad() && SUCCEEDED(engine->GetPendingLoad(&pending))) {
+        const ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(pending);
+        engine->ClearPendingLoad();
+        RunAdvSession(stream.Get());
+      }
+      return true;
+    }
     case kTitleConfig:
     case kTitleVolume:
-    case kTitleMemory:
     case kTitleExtra:
       ScreenNotBuilt(code);
       [[fallthrough]];
