@@ -51,7 +51,7 @@ void SaveScreenTest::Walk(IKJob* job, const std::function<void(IKJob*)>& visit) 
 }
 
 void SaveScreenTest::SaveAt(const char* label, const char* marker, const std::vector<std::string>& paths,
-                            const std::vector<const char*>& groups, const std::string& script) {
+                            const std::vector<const char*>& groups, const std::function<void()>& beforeSave) {
   ref_ptr<GameScene> scene(new GameScene(0));
   int settled = 0;
   bool saved = false;
@@ -61,6 +61,7 @@ void SaveScreenTest::SaveAt(const char* label, const char* marker, const std::ve
     if (!std::strstr(text, marker)) return;
     // The page's fades and reveal are over well before this.
     if (++settled < 150) return;
+    if (beforeSave) beforeSave();
     for (const std::string& path : paths) EXPECT_EQ(scenario_->SaveFile(path.c_str(), nullptr), S_OK) << path;
     for (const char* group : groups) EXPECT_EQ(scenario_->SaveToGroup(group), S_OK) << group;
     saved = true;
@@ -72,12 +73,12 @@ void SaveScreenTest::SaveAt(const char* label, const char* marker, const std::ve
         scene->Open();
         scenario_->Play(scene.Get());
       },
-      script, 3000);
+      "", 3000);
   onFrame = nullptr;
   if (scene->IsOpen()) scene->Close();
   FinishPendingFade();
   // Back to a state with no page, as at the title.
-  scenario_->Reset(nullptr);
+  if (resetAfterSave_) scenario_->Reset(nullptr);
   EXPECT_TRUE(saved) << "no page with its marker within the run of " << label << " (" << run.error << ")";
 }
 
@@ -135,6 +136,8 @@ void SaveScreenTest::AnswerQuestions(int frame) {
   if (questionSeen_ < 0) {
     questionSeen_ = frame;
     questions_.push_back(dialog->Question());
+    answer_ = answers_.empty() ? Answer::kNone : answers_.front();
+    if (!answers_.empty()) answers_.pop_front();
   }
   const int n = frame - questionSeen_;
   if (answer_ == Answer::kYes && dialog->YesButton()) {

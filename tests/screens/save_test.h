@@ -3,6 +3,7 @@
 // interpreter after a page the game showed, file times set by hand, the screen's parts found in
 // the tree, and the yes/no question answered as a player would.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@ class SaveScreenTest : public MenuScreenTest {
   void TearDown() override;
 
   // Plays the game from the label until the page whose text holds marker has settled, then
-  // saves it into each path (the script, clicks say, plays meanwhile) and writes an automatic save of each group; the run then ends.
+  // runs beforeSave, saves it into each path and writes an automatic save of each group; the run then ends.
   void SaveAt(const char* label, const char* marker, const std::vector<std::string>& paths,
-              const std::vector<const char*>& groups = {}, const std::string& script = "");
+              const std::vector<const char*>& groups = {}, const std::function<void()>& beforeSave = nullptr);
+  // False: SaveAt leaves the interpreter at the saved page (its save snapshot kept).
+  bool resetAfterSave_ = true;
   // The file's last write, in UTC, in 2005.
   static void SetTime(const std::string& path, int month, int day, int hour, int minute);
   // The group saves in "savestream/", in the order they were made (by name).
@@ -44,10 +47,11 @@ class SaveScreenTest : public MenuScreenTest {
   // The centre of slot i (0-9) of a page, in screen coordinates.
   KivoPoint SlotCentre(int i);
 
-  // What onFrame does with the yes/no question: nothing, or answer it 30 frames after it
-  // appears (yes by a click on its button, no by Escape). Each question asked is recorded.
+  // What onFrame does with each yes/no question, in turn: nothing, or answer it 30 frames after
+  // it appears (yes by a click on its button, no by Escape); none left: nothing. Each question
+  // asked is recorded.
   enum class Answer { kNone, kYes, kNo };
-  Answer answer_ = Answer::kNone;
+  std::deque<Answer> answers_;
   std::vector<std::string> questions_;
   // Call from onFrame.
   void AnswerQuestions(int frame);
@@ -60,6 +64,7 @@ class SaveScreenTest : public MenuScreenTest {
   std::string savedTz_;
   bool hadTz_ = false;
   int questionSeen_ = -1;
+  Answer answer_ = Answer::kNone;
   std::uint64_t markNumber_ = 0;
   int markFrame_ = -1;
 };
