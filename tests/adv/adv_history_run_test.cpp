@@ -39,7 +39,7 @@ constexpr std::int32_t kVoicedEntry = kCgEntry - 1;
 constexpr std::int32_t kJorinLevel = -200;    // speaker volume 0
 constexpr std::int32_t kLumikoLevel = -396;   // -2
 constexpr std::int32_t kRavelaLevel = -984;   // -4
-constexpr std::int32_t kOthersLevel = -1964;  // -6, any speaker without a volume of its own
+// Any speaker without a volume of its own, "？？？" among them, would play at -6: -1964.
 
 std::int32_t CurrentLine(IKScenario* s) { return CdbLong(s->GetPageNode(), "exec_ptr/lineno"); }
 
@@ -134,6 +134,7 @@ class AdvHistoryRun : public AdvPageTest {
           } else if (line == kLastLine && !openPressed_) {
             openPressed_ = true;
             windowShownAtOpen_ = window_->IsVisible();
+            soundsAtOpen_ = sound_.Calls().size();
             KeyAt(30, kVkPageDown);
           }
         },
@@ -187,6 +188,7 @@ class AdvHistoryRun : public AdvPageTest {
   bool autoPressed_ = false;
   bool openPressed_ = false;
   std::uint8_t windowShownAtOpen_ = 2;
+  std::size_t soundsAtOpen_ = 0;
 };
 
 TEST_F(AdvHistoryRun, BacklogOverTheLastPageScrollsReplaysAndCloses) {
@@ -290,12 +292,10 @@ TEST_F(AdvHistoryRun, BacklogOverTheLastPageScrollsReplaysAndCloses) {
   });
   // Once closed and the page shown again: its planes and its window as they were.
   bool shot = false;
-  std::size_t backlogSounds = 0;
   AddProbe(
       [&] {
         if (next_ < steps_.size() || shot || FindWindow() || FaderBusy()) return;
         shot = true;
-        backlogSounds = sound_.Calls().size();
         // The page's planes again, and its text window as the backlog found it: a page with
         // text shows its window even under "<hide>", which hides it only while the planes change.
         EXPECT_EQ(window_->IsVisible(), windowShownAtOpen_);
@@ -319,7 +319,7 @@ TEST_F(AdvHistoryRun, BacklogOverTheLastPageScrollsReplaysAndCloses) {
   const std::vector<VoiceCall> all = VoiceCalls(sound_);
   ASSERT_FALSE(all.empty());
   for (const VoiceCall& v : all) EXPECT_EQ(v.level, SpeakerLevel(v.path)) << v;
-  for (const VoiceCall& v : VoiceCalls(sound_, backlogSounds)) EXPECT_NE(v.level, kOthersLevel) << v;
+  EXPECT_GE(VoiceCalls(sound_, soundsAtOpen_).size(), 3u) << "voices replayed in the backlog";
 }
 
 TEST_F(AdvHistoryRun, QuitWhileTheBacklogIsOpenLeavesNoWindowOrEffector) {
