@@ -28,6 +28,7 @@
 #include "adv/scene/shake_effect_job.h"
 #include "adv/scene/tone_map_sprite.h"
 #include "bench_pictures.h"
+#include "engine/data/bg_mng.h"
 #include "engine/data/cdb_node.h"
 #include "engine/engine_classes.h"
 #include "engine/interfaces/bg_mng.h"
@@ -352,12 +353,12 @@ void PageRevealFrame(benchmark::State& state) {
 
 // A page turn as the page display runs it when the background changes, one iteration a turn: the
 // frame of the scene fader's Begin (the old screen captured in its draw), the frame after, the
-// rebuild (the new background decoded through the image manager, its cache emptied first, and put
-// into its layer) with its frame, the 700 ms cross fade's Start and its frames to the end, then the
+// rebuild (the new background through the image manager, decoded from its file with the cache
+// emptied first, or from the cache on a second visit, and put into its layer) with its frame, the 700 ms cross fade's Start and its frames to the end, then the
 // next page's name and text laid out with their frame. Each frame counts with the work the page
 // display does just before it, in process CPU time (the clock the bench runs on is the fake one);
 // an iteration's time is its worst frame (goal: under 5 ms).
-void PageTurnWorstFrame(benchmark::State& state) {
+void PageTurnWorstFrame(benchmark::State& state, bool decode) {
   IKRootJob* root = g->display->GetRootJob();
   IKSceneFader* fader = g->display->GetSceneFader();
   for (int i = 3; i < 6; ++i) g->layers[i]->SetVisible(0);
@@ -370,7 +371,11 @@ void PageTurnWorstFrame(benchmark::State& state) {
   int turn = 0;
   double worstOfAll = 0;
   for (auto _ : state) {
-    b->bgMng->ClearCache();
+    if (decode) {
+      // Emptying the cache also sets its limit to 0: put the image manager's own back.
+      b->bgMng->ClearCache();
+      b->bgMng->SetCacheLimit(KivoBgMng::kCacheLimit);
+    }
     double worst = 0;
     const auto frame = [&](const std::function<void()>& work) {
       const std::clock_t start = std::clock();
@@ -433,9 +438,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("backlog/first_frame", BacklogFirstFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("backlog/scroll_frame", BacklogScrollFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("page/reveal_frame", PageRevealFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("page/turn_worst_frame", PageTurnWorstFrame)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+    for (const bool decode : {true, false})
+      benchmark::RegisterBenchmark(decode ? "page/turn_worst_frame/decoded" : "page/turn_worst_frame/cached",
+                                   [decode](benchmark::State& state) { PageTurnWorstFrame(state, decode); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
   } else {
     std::fprintf(stderr, "scene_bench: no loader module or sample data; the backlog cases are left out\n");
   }
