@@ -10,6 +10,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
+#include "game/screens/config_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -79,9 +80,12 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
-    case kTitleLoad:
     case kTitleConfig:
     case kTitleVolume:
+      RunCrossFade(TitleFadeMs(code));
+      OpenConfigScreen(code == kTitleConfig ? "" : "volume");
+      return true;
+    case kTitleLoad:
     case kTitleMemory:
     case kTitleExtra:
       ScreenNotBuilt(code);
