@@ -157,6 +157,12 @@ YesNoDialog* ConfigRunTest::Dialog() {
   return nullptr;
 }
 
+bool ConfigRunTest::DialogInTree() {
+  for (IKJob* job : RootJobs())
+    if (dynamic_cast<YesNoDialog*>(job)) return true;
+  return false;
+}
+
 KivoPoint ConfigRunTest::OnScreen(IKSprite* sprite, std::int32_t x, std::int32_t y) {
   double sx = x, sy = y;
   for (IKJob* job = sprite; job && job != static_cast<IKJob*>(Root()); job = job->GetParent()) {

@@ -60,7 +60,9 @@ class ConfigRunTest : public MenuScreenTest {
   }
   ConfigChoiceRow* ChoiceRow(std::size_t i);
   ConfigSlider* SliderRow(std::size_t i);
+  // The yes/no dialog once it has opened (null while it opens or closes).
   YesNoDialog* Dialog();
+  bool DialogInTree();
   // The screen position of a point of a sprite (its own coordinates).
   KivoPoint OnScreen(IKSprite* sprite, std::int32_t x, std::int32_t y);
   // Where the pointer lets a slider row's knob centre rest at a value.

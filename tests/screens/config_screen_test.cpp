@@ -218,13 +218,17 @@ TEST_F(MenuConfigSliderTest, TwoCommitsInOneFramePlayOnlyTheFirstRowsSound) {
 
 using MenuConfigScreenTest = ConfigRunTest;
 
-// Restore and yes write every default of the tables; the screen then leaves by cancel (the
+// Restore and yes write every default of the page's table; the screen then leaves by cancel (the
 // settings from before the screen come back) or OK (the defaults stay and the global data file is
-// written).
-TEST_F(MenuConfigScreenTest, RestoreWritesTheDefaultsAndCancelOrOkDecideWhetherTheyStay) {
+// written). The other page's settings are not the restore's.
+TEST_F(MenuConfigScreenTest, RestoreWritesThePagesDefaultsAndCancelOrOkDecideWhetherTheyStay) {
   const std::filesystem::path file = GameFolder() / "save" / "data0000.sav";
-  for (const bool ok : {false, true}) {
-    SCOPED_TRACE(ok ? "OK" : "cancel");
+  const struct {
+    int item;  // 0 options, 1 volume
+    bool ok;
+  } cases[] = {{0, false}, {0, true}, {1, false}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item == 0 ? "options" : "volume") + (c.ok ? ", OK" : ", cancel"));
     // Something other than the default everywhere (the display mode is what the display has).
     for (const ConfigOptionEntry& e : ConfigOptionTable()) {
       const char* other = e.choices[0].value;
@@ -234,20 +238,23 @@ TEST_F(MenuConfigScreenTest, RestoreWritesTheDefaultsAndCancelOrOkDecideWhetherT
     Global()->GetOrCreateString("/config/screen/screen")->Set("window");
     for (const ConfigVolumeEntry& e : ConfigVolumeTable()) Global()->GetOrCreateLong(e.key.c_str())->Set(-8);
     const Settings before = Read(Global());
+    Settings restored = before;
+    if (c.item == 0) restored.texts = Defaults().texts;
+    else restored.volumes = Defaults().volumes;
     std::filesystem::remove(file);
     Settings afterRestore;
     const std::vector<Step> steps = {
         Click([this] { return WindowButton(0); }), Click([this] { return Dialog() ? Dialog()->YesButton() : nullptr; }, 20),
-        WaitFor([this] { return Dialog() == nullptr; }), Wait(3), Do([&] { afterRestore = Read(Global()); }),
-        Click([this, ok] { return WindowButton(ok ? 1 : 2); })};
-    const ScreenRun run = RunFromTitle(0, steps);
+        WaitFor([this] { return !DialogInTree(); }), Wait(3), Do([&] { afterRestore = Read(Global()); }),
+        Click([this, ok = c.ok] { return WindowButton(ok ? 1 : 2); })};
+    const ScreenRun run = RunFromTitle(c.item, steps);
     EXPECT_EQ(run.error, "");
     EXPECT_TRUE(StepsDone()) << "stopped at step " << StepReached();
-    EXPECT_EQ(afterRestore, Defaults());
-    EXPECT_EQ(Read(Global()), ok ? Defaults() : before);
-    EXPECT_EQ(std::filesystem::exists(file), ok) << "only OK writes the global data";
+    EXPECT_EQ(afterRestore, restored);
+    EXPECT_EQ(Read(Global()), c.ok ? restored : before);
+    EXPECT_EQ(std::filesystem::exists(file), c.ok) << "only OK writes the global data";
   }
-  // What OK wrote reads back.
+  // What OK wrote last reads back: the music at -5.
   Global()->GetOrCreateLong(kMusic)->Set(-1);
   ASSERT_EQ(scenario_->LoadGlobalData(), S_OK);
   EXPECT_EQ(Long(Global(), kMusic), -5);
