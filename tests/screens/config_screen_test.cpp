@@ -349,6 +349,21 @@ TEST_F(MenuConfigScreenTest, GoldenFrames) {
   EXPECT_TRUE(StepsDone());
 }
 
+TEST_F(MenuConfigScreenTest, WithoutItsPicturesThePageStillLaysOutAndLeaves) {
+  std::filesystem::remove_all(DataFolder("archive/pic") / "parts" / "config");
+  std::filesystem::remove_all(DataFolder("archive/pic") / "parts" / "common");
+  for (const char* page : {"", "volume"}) {
+    SCOPED_TRACE(page);
+    bool shown = false;
+    const ScreenRun run =
+        RunPage(page, {ScreenUp(), Wait(3), Do([&] { shown = ConfigWindow() != nullptr; }), Key(kEscape)});
+    EXPECT_EQ(run.error, "");
+    EXPECT_FALSE(run.quit);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ConfigWindow(), nullptr);
+  }
+}
+
 using MenuConfigQuitTest = MenuConfigSliderTest;
 
 // The rows wrote the moved volume at once; the quit must not carry it into the saved global data.
