@@ -106,29 +106,29 @@ void ConfigScreen::BuildPage(const char* page) {
   }
 }
 
-void ConfigScreen::Place(ConfigRow* row, std::int32_t column, const KivoSize* size) {
-  if (size) row->SetSize(size->cx, size->cy);
+void ConfigScreen::Place(ConfigRow* row, std::int32_t column) {
   const std::int32_t at = columnOverride_ != -1 ? columnOverride_ : column;
   if (window_) window_->AddChild(row, 0);
   rows_.push_back(Placement{ref_ptr<ConfigRow>(row), at, currentRow_});
 }
 
 void ConfigScreen::AddRow(ConfigRow* row, std::int32_t column) {
-  if (row) Place(row, column < 0 ? layout_.captionColumn : column, nullptr);
+  if (row) Place(row, column < 0 ? layout_.captionColumn : column);
 }
 
 void ConfigScreen::AddCaption(const char* text) {
   ref_ptr<ConfigRow> row(new ConfigRow());
   row->SetSize(layout_.caption.cx, layout_.caption.cy);
   row->SetLabel(text, font_set::LargeLight, kivo_id::FontSet_DefaultRuby);
-  Place(row.Get(), layout_.captionColumn, &layout_.caption);
+  Place(row.Get(), layout_.captionColumn);
 }
 
 std::int32_t ConfigScreen::AddOptionRow(const char* key) {
   ref_ptr<ConfigChoiceRow> row(new ConfigChoiceRow());
+  row->SetSize(layout_.option.cx, layout_.option.cy);
   row->SetKey(key);
   row->SetWindow(window_.Get());
-  Place(row.Get(), layout_.optionColumn, &layout_.option);
+  Place(row.Get(), layout_.optionColumn);
   return static_cast<std::int32_t>(rows_.size()) - 1;
 }
 
@@ -145,7 +145,7 @@ void ConfigScreen::AddVolumeSlider(const char* key, const char* test, std::int32
   row->Slider()->SetRangeX(min, max, step);
   row->SetDefault(defaultValue);
   row->SetTestCategory(test);
-  Place(row.Get(), layout_.sliderColumn, nullptr);
+  Place(row.Get(), layout_.sliderColumn);
 }
 
 KivoSize ConfigScreen::TextArea() {

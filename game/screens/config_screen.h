@@ -97,7 +97,7 @@ class ConfigScreen {
   const ConfigPageLayout& Layout() const { return layout_; }
 
  private:
-  void Place(ConfigRow* row, std::int32_t column, const KivoSize* size);
+  void Place(ConfigRow* row, std::int32_t column);
   void FinishEdit(bool cancelled);
 
   ConfigPageLayout layout_;
