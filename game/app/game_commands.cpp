@@ -4,6 +4,7 @@
 #include "engine/runtime/object/ref_ptr.h"
 #include "game/app/game_scene.h"
 #include "game/app/system_command_callback.h"
+#include "game/screens/config_screen.h"
 #include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
@@ -36,16 +37,6 @@ void ForgetRequest() {
   if (IKScenario* engine = GetAdvEngine()) engine->ClearPendingRequest();
 }
 
-// The menu screens of these commands come with their own part of the game; until a screen is
-// there its command is passed over, with one line for whoever runs the game.
-std::int32_t ScreenMissing(const char* screen) {
-  plat::DebugWrite("[game] no ");
-  plat::DebugWrite(screen);
-  plat::DebugWrite(" screen in this build: the command is passed over\n");
-  ForgetRequest();
-  return 1;
-}
-
 }  // namespace
 
 HRESULT GameScene::RegisterSystemCommands() {
@@ -72,8 +63,18 @@ std::int32_t Load(const char*, const char*, IKScenario*) {
   ForgetRequest();
   return left ? 1 : 2;
 }
-std::int32_t Config(const char*, const char*, IKScenario*) { return ScreenMissing("configuration"); }
-std::int32_t Volume(const char*, const char*, IKScenario*) { return ScreenMissing("volume"); }
+
+std::int32_t Config(const char*, const char*, IKScenario*) {
+  OpenConfigScreen("");
+  ForgetRequest();
+  return 1;
+}
+
+std::int32_t Volume(const char*, const char*, IKScenario*) {
+  OpenConfigScreen("volume");
+  ForgetRequest();
+  return 1;
+}
 
 std::int32_t Return(const char*, const char*, IKScenario*) {
   IKScenario* engine = GetAdvEngine();

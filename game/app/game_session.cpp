@@ -10,6 +10,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
+#include "game/screens/config_screen.h"
 #include "game/screens/memory_menu.h"
 #include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
@@ -102,6 +103,9 @@ bool GameApp::RunTitleCode(std::int32_t code) {
     }
     case kTitleConfig:
     case kTitleVolume:
+      RunCrossFade(TitleFadeMs(code));
+      OpenConfigScreen(code == kTitleConfig ? "" : "volume");
+      return true;
     case kTitleExtra:
       ScreenNotBuilt(code);
       [[fallthrough]];
