@@ -25,14 +25,7 @@ using disk_audio::AudioClockJob;
 using disk_audio::kMs;
 using disk_audio::kRate;
 using disk_audio::RecordedFrames;
-
-double Rms(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
-  to = std::min(to, stereo.size() / 2);
-  if (from >= to) return 0.0;
-  double sum = 0;
-  for (std::size_t i = 2 * from; i < 2 * to; ++i) sum += static_cast<double>(stereo[i]) * stereo[i];
-  return std::sqrt(sum / static_cast<double>(2 * (to - from)));
-}
+constexpr auto Rms = disk_audio::StereoRms;
 
 // The fundamental of the left channel over [from, from + count): the lag of the highest
 // normalised autocorrelation between 80 and 500 Hz.

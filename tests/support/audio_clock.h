@@ -4,6 +4,8 @@
 // frame's time and notes where the recording stood, so frame times map to places in it.
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +27,15 @@ inline std::size_t RecordedFrames(const std::string& file) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   return ec ? 0 : static_cast<std::size_t>(size) / (sizeof(float) * 2);
+}
+
+// Both channels of frames [from, to) of a recording.
+inline double StereoRms(const std::vector<float>& stereo, std::size_t from, std::size_t to) {
+  to = std::min(to, stereo.size() / 2);
+  if (from >= to) return 0.0;
+  double sum = 0;
+  for (std::size_t i = 2 * from; i < 2 * to; ++i) sum += static_cast<double>(stereo[i]) * stereo[i];
+  return std::sqrt(sum / static_cast<double>(2 * (to - from)));
 }
 
 inline double WallSeconds() {
