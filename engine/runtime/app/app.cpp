@@ -1,6 +1,8 @@
 #include "engine/runtime/app/app.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <vector>
 
 #include "engine/interfaces/ids.h"
@@ -11,6 +13,7 @@
 #include "engine/runtime/object/singleton.h"
 #include "engine/runtime/services/strings.h"
 #include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -212,6 +215,15 @@ bool KivoApp::DoFrame() {
   if ((!foreground || (GetAsyncKeyState(VK_MENU) & kKeyDownNow)) && activity_) activity_->Set(0, 0);
 
   frame.Present();
+  if (!firstFramePresented_ && display_) {
+    // Start-up is measured against this line: real time, so another program can line it up.
+    firstFramePresented_ = true;
+    const std::uint64_t us = plat::WallClockMicros();
+    char line[96];
+    std::snprintf(line, sizeof line, "[start] first frame presented at %" PRIu64 ".%06" PRIu64 "\n", us / 1000000u,
+                  us % 1000000u);
+    plat::DebugWrite(line);
+  }
 
   const bool active = IsActive();
   Sleep(active ? 0 : kInactiveSleepMs);
