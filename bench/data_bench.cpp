@@ -4,15 +4,18 @@
 //   16 MiB mixed corpus, beside zlib's inflate of the same bytes compressed at level 6 (goal: at
 //   or above zlib).
 // - Archive member reads through the stream manager with the real secure module: a 16 MiB member
-//   read whole (MB/s, goal: at least 1 GB/s) and the cost of opening and reading a 4 KiB member.
+//   read whole (MB/s, goal: at least 1 GB/s) and the cost of opening and reading a 4 KiB member;
+//   beside them, libsodium doing the cipher's passes over the same bytes (its ceiling).
 // - Loading a generated project of 1,000 labels over 20 scenario files, from CSV and from "BCS"
 //   (goal: under 100 ms).
 // - A full-screen ".lyr" from the sample's picture archive through the image manager: cold (not
 //   in the picture cache, decoded from the archive) and cached (a cache hit).
 #include <benchmark/benchmark.h>
+#include <sodium.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -243,6 +246,25 @@ void ArchiveSmallMember(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSmallMember);
 }
 
+// The least the cipher asks for the same bytes: per 128 KiB block, two XChaCha20 passes and one
+// keyed BLAKE2b hash (the secure module's wide-block construction) over a copy of the block.
+void CipherPasses(benchmark::State& state) {
+  constexpr std::uint32_t kBlock = 0x20000;
+  Bytes data(kBigMember, 0x5A), block(kBlock);
+  std::uint8_t key[crypto_stream_xchacha20_KEYBYTES] = {1}, nonce[crypto_stream_xchacha20_NONCEBYTES] = {2};
+  std::uint8_t mask[32];
+  for (auto _ : state) {
+    for (std::uint32_t at = 0; at < kBigMember; at += kBlock) {
+      std::memcpy(block.data(), data.data() + at, kBlock);
+      crypto_stream_xchacha20_xor(block.data() + 32, block.data() + 32, kBlock - 32, nonce, key);
+      crypto_generichash(mask, sizeof mask, block.data() + 32, kBlock - 32, key, sizeof key);
+      crypto_stream_xchacha20_xor(block.data() + 32, block.data() + 32, kBlock - 32, nonce, key);
+      benchmark::DoNotOptimize(mask);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBigMember);
+}
+
 // --- Project load ---
 
 constexpr int kProjectFiles = 20, kLabelsPerFile = 50, kPagesPerLabel = 5;
@@ -358,6 +380,7 @@ void PictureCached(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (sodium_init() < 0) return 1;
   EngineScope engine(&RegisterEngineClasses);
   IKInterfaceMng* mng = GetInterfaceMng();
   const fs::path work = fs::temp_directory_path() / ("data_bench." + std::to_string(::getpid()));
@@ -387,6 +410,7 @@ int main(int argc, char** argv) {
     GetStreamMng()->SetAlias("arc", "bench.arc/");
     benchmark::RegisterBenchmark("archive/member16M", ArchiveBigMember)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("archive/member4K", ArchiveSmallMember)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("sodium/cipher16M", CipherPasses)->Unit(benchmark::kMillisecond);
   } else {
     std::fprintf(stderr, "data_bench: no secure module or no archive; the archive cases are left out\n");
   }

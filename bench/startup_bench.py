@@ -5,7 +5,9 @@ Each run starts a copy of the built game (program, modules, data, a fresh config
 SDL's dummy drivers and KIVO_HEADLESS=1, on the real clock, and reads its debug output (stderr)
 as it comes. Reported per run and as the median:
   first frame: from just before exec to the time written in the program's line
-               "[start] first frame presented at SECONDS" (real time, microseconds);
+               "[start] first frame presented at SECONDS after MS ms of processor time" (real
+               time, microseconds), and the processor time it names (what a busy machine does
+               not stretch);
   title:       from just before exec to the arrival of "[screen] title" (the title screen
                takes input), as read from the pipe.
 Each run is then closed with SIGTERM (the program closes as by its window's close button).
@@ -24,7 +26,7 @@ import time
 
 CONFIG = ("[archive]\r\npic=data/pic.arc\r\nscenario=data/scenario\r\nse=data/se.arc\r\nvoice=data/voice.arc\r\n"
           "music=data/music.arc\r\n[system]\r\nmodule=./module/\r\n[setting]\r\nscreen=window\r\n")
-FIRST_FRAME = re.compile(rb"\[start\] first frame presented at (\d+\.\d+)")
+FIRST_FRAME = re.compile(rb"\[start\] first frame presented at (\d+\.\d+)(?: after (\d+\.\d+) ms of processor time)?")
 TITLE = b"[screen] title"
 
 
@@ -49,7 +51,7 @@ def one_run(folder, timeout=30.0):
     start = time.time()
     proc = subprocess.Popen([os.path.join(folder, "TorivaneApp")], cwd=folder, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    first = title = None
+    first = title = cpu = None
     lines = []
     while time.time() - start < timeout:
         line = proc.stderr.readline()
@@ -60,6 +62,7 @@ def one_run(folder, timeout=30.0):
         m = FIRST_FRAME.search(line)
         if m:
             first = float(m.group(1)) - start
+            cpu = float(m.group(2)) if m.group(2) else float("nan")
         if TITLE in line:
             title = now - start
             break
@@ -73,7 +76,7 @@ def one_run(folder, timeout=30.0):
         sys.stderr.write("startup_bench: a run gave no %s line; its output:\n%s" %
                          ("first-frame" if first is None else "title", b"".join(lines).decode(errors="replace")))
         sys.exit(1)
-    return first * 1000.0, title * 1000.0
+    return first * 1000.0, cpu, title * 1000.0
 
 
 def main():
@@ -88,15 +91,18 @@ def main():
     folder = tempfile.mkdtemp(prefix="startup_bench.")
     try:
         make_game(bin_dir, folder)
-        firsts, titles = [], []
+        firsts, cpus, titles = [], [], []
         for n in range(runs):
-            first, title = one_run(folder)
+            first, cpu, title = one_run(folder)
             firsts.append(first)
+            cpus.append(cpu)
             titles.append(title)
-            print("run %2d: first frame %7.1f ms, title %7.1f ms" % (n + 1, first, title))
-        print("median of %d: first frame %.1f ms (min %.1f, max %.1f), title %.1f ms (min %.1f, max %.1f)" %
-              (runs, statistics.median(firsts), min(firsts), max(firsts), statistics.median(titles), min(titles),
-               max(titles)))
+            print("run %2d: first frame %7.1f ms (%5.1f ms of processor time), title %7.1f ms" %
+                  (n + 1, first, cpu, title))
+        print("median of %d: first frame %.1f ms (min %.1f, max %.1f), %.1f ms of processor time; "
+              "title %.1f ms (min %.1f, max %.1f)" %
+              (runs, statistics.median(firsts), min(firsts), max(firsts), statistics.median(cpus),
+               statistics.median(titles), min(titles), max(titles)))
         print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
     finally:
         shutil.rmtree(folder, ignore_errors=True)

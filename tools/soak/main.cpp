@@ -32,12 +32,14 @@ const tool_cli::Usage kUsage{
     "kivo-soak",
     "usage: kivo-soak [--pages N] [--out DIR] [--frame-ms MS] [--max-growth-kib K] [--flat-kib K]\n"
     "                 [--max-mib M] [--timeout S] [--program-dir DIR]\n"
+    "       kivo-soak --replot DIR    draws DIR/memory.png again from DIR/memory.csv\n"
     "  Plays N pages (default 10000) of a generated scenario in the real program under automatic\n"
     "  reading and writes DIR/memory.csv, DIR/memory.png and DIR/debug.log (DIR default \"soak\").\n"
     "  Fails (status 1) on a non-zero exit of the program, a leak or box reported, a missing sample,\n"
-    "  growth from the first to the last sample above K KiB, a last half spread wider than\n"
-    "  2 x --flat-kib, or a sample above M MiB (checks given only when asked). The program,\n"
-    "  its modules and data come from --program-dir (default: this tool's folder).\n"};
+    "  a lowest sample of the last half more than K KiB above the lowest of the first half, a last\n"
+    "  half spread wider than 2 x --flat-kib, or a sample above M MiB (checks given only when\n"
+    "  asked). The program, its modules and data come from --program-dir (default: this tool's\n"
+    "  folder).\n"};
 
 constexpr char kConfig[] =
     "[archive]\r\npic=data/pic.arc\r\nscenario=data/scenario\r\nse=data/se.arc\r\nvoice=data/voice.arc\r\n"
@@ -130,6 +132,12 @@ std::vector<std::string> UnexpectedLines(const std::string& log) {
 
 int main(int argc, char** argv) {
   if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
+  if (argc == 3 && std::string(argv[1]) == "--replot") {
+    const std::vector<soak::Sample> samples = ReadSamples(fs::path(argv[2]) / "memory.csv");
+    if (!samples.empty() && soak::WriteMemoryPlot(samples, 80.0, (fs::path(argv[2]) / "memory.png").string())) return 0;
+    std::fprintf(stderr, "kivo-soak: no samples in %s/memory.csv, or the plot cannot be written\n", argv[2]);
+    return 1;
+  }
   std::string pagesText = "10000", out = "soak", frameMs = "16", growthText, flatText, maxMibText, timeoutText = "7200",
               programDir = plat::ExecutableDir();
   std::string what;
@@ -216,20 +224,27 @@ int main(int argc, char** argv) {
   if (static_cast<long long>(samples.size()) != expected)
     faults.push_back("memory samples: " + std::to_string(samples.size()) + " of " + std::to_string(expected));
 
-  long long growth = 0, halfMin = 0, halfMax = 0, peak = 0;
-  if (!samples.empty()) {
-    growth = samples.back().residentKib - samples.front().residentKib;
-    halfMin = halfMax = samples.back().residentKib;
-    for (const soak::Sample& s : samples) {
-      peak = std::max(peak, s.residentKib);
-      if (s.pages * 2 > samples.back().pages) {
-        halfMin = std::min(halfMin, s.residentKib);
-        halfMax = std::max(halfMax, s.residentKib);
-      }
+  // Resident memory moves within a band as the allocator keeps or returns freed large blocks;
+  // a leak lifts the band's floor. Growth is the floor of the last half over the floor of the
+  // first half (the samples up to half the pages).
+  long long firstFloor = 0, lastFloor = 0, halfMin = 0, halfMax = 0, peak = 0;
+  bool anyFirst = false, anyLast = false;
+  const long long halfway = samples.empty() ? 0 : samples.back().pages / 2;
+  for (const soak::Sample& s : samples) {
+    peak = std::max(peak, s.residentKib);
+    if (s.pages <= halfway) {
+      firstFloor = anyFirst ? std::min(firstFloor, s.residentKib) : s.residentKib;
+      anyFirst = true;
+    } else {
+      lastFloor = anyLast ? std::min(lastFloor, s.residentKib) : s.residentKib;
+      halfMax = anyLast ? std::max(halfMax, s.residentKib) : s.residentKib;
+      anyLast = true;
     }
   }
+  halfMin = lastFloor;
+  const long long growth = anyFirst && anyLast ? lastFloor - firstFloor : 0;
   if (!growthText.empty() && growth > std::atoll(growthText.c_str()))
-    faults.push_back("resident memory grew by " + std::to_string(growth) + " KiB (limit " + growthText + ")");
+    faults.push_back("the resident floor grew by " + std::to_string(growth) + " KiB (limit " + growthText + ")");
   if (!flatText.empty() && halfMax - halfMin > 2 * std::atoll(flatText.c_str()))
     faults.push_back("the last half spans " + std::to_string(halfMax - halfMin) + " KiB (limit 2 x " + flatText + ")");
   if (!maxMibText.empty() && peak > std::atoll(maxMibText.c_str()) * 1024)
@@ -237,10 +252,10 @@ int main(int argc, char** argv) {
 
   std::printf("kivo-soak: %d pages in %.1f s, exit %d\n", pages, seconds, exitCode);
   if (!samples.empty())
-    std::printf("resident: first %lld KiB (page %lld), last %lld KiB (page %lld), growth %+lld KiB, peak %lld KiB, "
-                "last half %lld-%lld KiB\n",
+    std::printf("resident: first %lld KiB (page %lld), last %lld KiB (page %lld), peak %lld KiB; floor of the first "
+                "half %lld KiB, last half %lld-%lld KiB, floor growth %+lld KiB\n",
                 samples.front().residentKib, samples.front().pages, samples.back().residentKib, samples.back().pages,
-                growth, peak, halfMin, halfMax);
+                peak, firstFloor, halfMin, halfMax, growth);
   if (samples.size() >= 2) {
     // Frames between the first and the last sample, at the fake clock's step.
     const soak::Sample &a = samples.front(), &b = samples.back();

@@ -11,7 +11,7 @@ namespace soak {
 namespace {
 
 constexpr int kWidth = 800, kHeight = 420;
-constexpr int kLeft = 70, kRight = 20, kTop = 30, kBottom = 50;
+constexpr int kLeft = 70, kRight = 40, kTop = 30, kBottom = 50;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kGrid = 0xFFDDDDDD, kBlue = 0xFF1F5FBF,
                         kRed = 0xFFD02020;
 

@@ -79,8 +79,8 @@ std::string ScenarioCsv(int pages) {
                                        : "<s_fade type=cross time=500 param=\"file=rule/rule01.amap&range=-16&trans=4\">";
     }
     cells[kBg] = std::to_string(background);
-    // An event picture for three pages of every fifty.
-    if (page % 50 >= 25 && page % 50 < 28) cells[kCg] = std::to_string(1 + (page / 50) % 3);
+    // An event picture for three pages of every 25 (all three seen by page 62).
+    if (page % 25 >= 10 && page % 25 < 13) cells[kCg] = std::to_string(1 + (page / 25) % 3);
     cells[kSt0] = (page / 40) % 2 ? "lumiko" : "jorin";
     cells[kFace0] = std::to_string(1 + page % 3);
     if (page % 7 < 4) {

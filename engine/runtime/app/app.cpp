@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 using namespace plat;
@@ -216,12 +217,16 @@ bool KivoApp::DoFrame() {
 
   frame.Present();
   if (!firstFramePresented_ && display_) {
-    // Start-up is measured against this line: real time, so another program can line it up.
+    // Start-up is measured against this line: real time, so another program can line it up, and
+    // the processor time spent so far, which a busy machine does not stretch.
     firstFramePresented_ = true;
     const std::uint64_t us = plat::WallClockMicros();
-    char line[96];
-    std::snprintf(line, sizeof line, "[start] first frame presented at %" PRIu64 ".%06" PRIu64 "\n", us / 1000000u,
-                  us % 1000000u);
+    const std::uint64_t cpu = plat::ProcessCpuMicros();
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "[start] first frame presented at %" PRIu64 ".%06" PRIu64 " after %" PRIu64 ".%01" PRIu64
+                  " ms of processor time\n",
+                  us / 1000000u, us % 1000000u, cpu / 1000u, cpu % 1000u / 100u);
     plat::DebugWrite(line);
   }
 
