@@ -281,7 +281,7 @@ KivoLZSS::DecodeResult KivoLZSS::DecodeCore(const std::uint8_t* src, std::uint32
           for (std::uint64_t k = 0; k < length; ++k) dst[k] = from[k];
         }
       } else {
-        for (std::uint64_t k = 0; k < length; ++k) dst[k] = made + k >= distance ? dst[k - distance] : 0;
+        for (std::uint64_t k = 0; k < length; ++k) dst[k] = made + k >= distance ? out[made + k - distance] : 0;
       }
     }
     made += length;

@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
   if (!closed) faults.push_back("the title never came back after the scenario");
   if (logText.find("InterfaceResource Left") != std::string::npos || logText.find("DWORD breakpoint") != std::string::npos)
     faults.push_back("the leak tracker reported objects left at exit");
+  if (logText.find("[start] first frame presented at ") == std::string::npos)
+    faults.push_back("no start-up line: the first frame was never presented");
   if (!unexpected.empty()) faults.push_back(std::to_string(unexpected.size()) + " unexpected debug line(s), boxes among them");
   const long long expected = pages / kPagesPerSample;
   if (static_cast<long long>(samples.size()) != expected)
