@@ -39,6 +39,10 @@ PLAT_API bool CpuHasAvx2();
 // size); 0 when it cannot be read.
 PLAT_API std::uint64_t ResidentBytes();
 
+// The bytes the C library's allocator holds for live allocations (heap and mapped blocks); freed
+// blocks it keeps for reuse are not counted. 0 where the library cannot tell.
+PLAT_API std::uint64_t HeapInUseBytes();
+
 // The processor time this process has used (all threads, user and system), in microseconds.
 PLAT_API std::uint64_t ProcessCpuMicros();
 

@@ -14,7 +14,7 @@ struct MemoryLog {
   bool enabled = false;
   std::string path;
   std::int64_t pages = 0;
-  std::string text = "pages,resident_kib,clock_ms,cpu_ms\n";
+  std::string text = "pages,resident_kib,clock_ms,cpu_ms,heap_kib\n";
   bool failed = false;
 };
 
@@ -35,7 +35,8 @@ void NotePageForMemoryLog() {
   if (!log.enabled || log.failed) return;
   if (++log.pages % kPagesPerSample != 0) return;
   log.text += std::to_string(log.pages) + "," + std::to_string(plat::ResidentBytes() / 1024) + "," +
-              std::to_string(plat::TimeMs()) + "," + std::to_string(plat::ProcessCpuMicros() / 1000) + "\n";
+              std::to_string(plat::TimeMs()) + "," + std::to_string(plat::ProcessCpuMicros() / 1000) + "," +
+              std::to_string(plat::HeapInUseBytes() / 1024) + "\n";
   if (!plat::ReplaceNativeFile(log.path, log.text.data(), log.text.size())) {
     log.failed = true;
     plat::DebugWrite("[memory log] the file cannot be written: no more samples\n");

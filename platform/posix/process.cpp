@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -106,6 +107,15 @@ std::uint64_t ResidentBytes() {
   const unsigned long long pages = std::strtoull(end, nullptr, 10);
   const long pageSize = sysconf(_SC_PAGESIZE);
   return pageSize > 0 ? pages * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+std::uint64_t HeapInUseBytes() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
+#else
+  return 0;
+#endif
 }
 
 std::uint64_t ProcessCpuMicros() {

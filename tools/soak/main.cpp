@@ -36,10 +36,10 @@ const tool_cli::Usage kUsage{
     "  Plays N pages (default 10000) of a generated scenario in the real program under automatic\n"
     "  reading and writes DIR/memory.csv, DIR/memory.png and DIR/debug.log (DIR default \"soak\").\n"
     "  Fails (status 1) on a non-zero exit of the program, a leak or box reported, a missing sample,\n"
-    "  a lowest sample of the last half more than K KiB above the lowest of the first half, a last\n"
-    "  half spread wider than 2 x --flat-kib, or a sample above M MiB (checks given only when\n"
-    "  asked). The program, its modules and data come from --program-dir (default: this tool's\n"
-    "  folder).\n"};
+    "  no quick save, a lowest live-allocation sample of the last half more than K KiB above the\n"
+    "  lowest of the first half, resident memory of the last half spread wider than 2 x --flat-kib, or a resident\n"
+    "  sample above M MiB (limits checked only when given). The program, its modules and data\n"
+    "  come from --program-dir (default: this tool's folder).\n"};
 
 constexpr char kConfig[] =
     "[archive]\r\npic=data/pic.arc\r\nscenario=data/scenario\r\nse=data/se.arc\r\nvoice=data/voice.arc\r\n"
@@ -107,7 +107,8 @@ std::vector<soak::Sample> ReadSamples(const fs::path& csv) {
   std::getline(in, line);  // header
   while (std::getline(in, line)) {
     soak::Sample s;
-    if (std::sscanf(line.c_str(), "%lld,%lld,%lld,%lld", &s.pages, &s.residentKib, &s.clockMs, &s.cpuMs) == 4)
+    if (std::sscanf(line.c_str(), "%lld,%lld,%lld,%lld,%lld", &s.pages, &s.residentKib, &s.clockMs, &s.cpuMs,
+                    &s.heapKib) >= 4)
       samples.push_back(s);
   }
   return samples;
@@ -219,6 +220,9 @@ int main(int argc, char** argv) {
   if (!closed) faults.push_back("the title never came back after the scenario");
   if (logText.find("InterfaceResource Left") != std::string::npos || logText.find("DWORD breakpoint") != std::string::npos)
     faults.push_back("the leak tracker reported objects left at exit");
+  // The quick saves of the run land where the game's quick save writes them.
+  if (pages >= soak::kPagesPerSave && !fs::exists(game / "save/quick.sav"))
+    faults.push_back("no quick save was written");
   if (logText.find("[start] first frame presented at ") == std::string::npos)
     faults.push_back("no start-up line: the first frame was never presented");
   if (!unexpected.empty()) faults.push_back(std::to_string(unexpected.size()) + " unexpected debug line(s), boxes among them");
@@ -226,27 +230,31 @@ int main(int argc, char** argv) {
   if (static_cast<long long>(samples.size()) != expected)
     faults.push_back("memory samples: " + std::to_string(samples.size()) + " of " + std::to_string(expected));
 
-  // Resident memory moves within a band as the allocator keeps or returns freed large blocks;
-  // a leak lifts the band's floor. Growth is the floor of the last half over the floor of the
-  // first half (the samples up to half the pages).
-  long long firstFloor = 0, lastFloor = 0, halfMin = 0, halfMax = 0, peak = 0;
-  bool anyFirst = false, anyLast = false;
-  const long long halfway = samples.empty() ? 0 : samples.back().pages / 2;
-  for (const soak::Sample& s : samples) {
-    peak = std::max(peak, s.residentKib);
-    if (s.pages <= halfway) {
-      firstFloor = anyFirst ? std::min(firstFloor, s.residentKib) : s.residentKib;
-      anyFirst = true;
-    } else {
-      lastFloor = anyLast ? std::min(lastFloor, s.residentKib) : s.residentKib;
-      halfMax = anyLast ? std::max(halfMax, s.residentKib) : s.residentKib;
-      anyLast = true;
+  // Resident memory moves within a band as the allocator keeps or returns freed large blocks, and
+  // the live allocations within a narrower one as the picture cache changes what it holds; a leak
+  // lifts the floor of the band. Growth is the lowest live-allocation sample of the last half over
+  // the lowest of the first half (samples up to half the pages); the resident floors are reported.
+  struct Floors {
+    long long first = -1, last = -1, lastMax = 0;
+  };
+  auto floorsOf = [&](long long soak::Sample::*field) {
+    Floors f;
+    const long long halfway = samples.empty() ? 0 : samples.back().pages / 2;
+    for (const soak::Sample& s : samples) {
+      long long& floor = s.pages <= halfway ? f.first : f.last;
+      floor = floor < 0 ? s.*field : std::min(floor, s.*field);
+      if (s.pages > halfway) f.lastMax = std::max(f.lastMax, s.*field);
     }
-  }
-  halfMin = lastFloor;
-  const long long growth = anyFirst && anyLast ? lastFloor - firstFloor : 0;
-  if (!growthText.empty() && growth > std::atoll(growthText.c_str()))
-    faults.push_back("the resident floor grew by " + std::to_string(growth) + " KiB (limit " + growthText + ")");
+    return f;
+  };
+  const Floors resident = floorsOf(&soak::Sample::residentKib), heap = floorsOf(&soak::Sample::heapKib);
+  long long peak = 0;
+  for (const soak::Sample& s : samples) peak = std::max(peak, s.residentKib);
+  const long long halfMin = resident.last, halfMax = resident.lastMax, firstFloor = resident.first;
+  const long long heapGrowth = heap.first >= 0 && heap.last >= 0 ? heap.last - heap.first : 0;
+  if (!growthText.empty() && heapGrowth > std::atoll(growthText.c_str()))
+    faults.push_back("the floor of the live allocations grew by " + std::to_string(heapGrowth) + " KiB (limit " +
+                     growthText + ")");
   if (!flatText.empty() && halfMax - halfMin > 2 * std::atoll(flatText.c_str()))
     faults.push_back("the last half spans " + std::to_string(halfMax - halfMin) + " KiB (limit 2 x " + flatText + ")");
   if (!maxMibText.empty() && peak > std::atoll(maxMibText.c_str()) * 1024)
@@ -255,9 +263,10 @@ int main(int argc, char** argv) {
   std::printf("kivo-soak: %d pages in %.1f s, exit %d\n", pages, seconds, exitCode);
   if (!samples.empty())
     std::printf("resident: first %lld KiB (page %lld), last %lld KiB (page %lld), peak %lld KiB; floor of the first "
-                "half %lld KiB, last half %lld-%lld KiB, floor growth %+lld KiB\n",
+                "half %lld KiB, last half %lld-%lld KiB\n"
+                "live allocations: floor of the first half %lld KiB, last half %lld-%lld KiB, floor growth %+lld KiB\n",
                 samples.front().residentKib, samples.front().pages, samples.back().residentKib, samples.back().pages,
-                peak, firstFloor, halfMin, halfMax, growth);
+                peak, firstFloor, halfMin, halfMax, heap.first, heap.last, heap.lastMax, heapGrowth);
   if (samples.size() >= 2) {
     // Frames between the first and the last sample, at the fake clock's step.
     const soak::Sample &a = samples.front(), &b = samples.back();

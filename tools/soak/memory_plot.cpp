@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 420;
 constexpr int kLeft = 70, kRight = 40, kTop = 30, kBottom = 50;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kGrid = 0xFFDDDDDD, kBlue = 0xFF1F5FBF,
+constexpr std::uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kGrid = 0xFFDDDDDD, kBlue = 0xFF1F5FBF, kGreen = 0xFF2E9E4A,
                         kRed = 0xFFD02020;
 
 // 5 x 7 glyphs, one row a byte (bit 4 the left column), for the axis labels.
@@ -35,7 +35,8 @@ constexpr Glyph kGlyphs[] = {
     {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
     {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
     {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
-    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}}, {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}},
+    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}}, {'Y', {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
 };
 
 class Canvas {
@@ -114,13 +115,20 @@ bool WriteMemoryPlot(const std::vector<Sample>& samples, double goalMib, const s
   canvas.Line(kLeft, kTop + plotH, kLeft + plotW, kTop + plotH, kBlack);
   canvas.Line(kLeft, Y(goalMib), kLeft + plotW, Y(goalMib), kRed);
   canvas.Text(kLeft + plotW - 4, Y(goalMib) - 18, "GOAL " + Number(goalMib) + " MIB", kRed, true);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const int x = X(static_cast<double>(samples[i].pages)), y = Y(samples[i].residentKib / 1024.0);
-    if (i > 0)
-      canvas.Line(X(static_cast<double>(samples[i - 1].pages)), Y(samples[i - 1].residentKib / 1024.0), x, y, kBlue, 2);
-    canvas.Line(x - 2, y, x + 2, y, kBlue, 2);
-  }
-  canvas.Text(kLeft, 8, "RESIDENT MEMORY (MIB)", kBlack);
+  auto series = [&](long long soak::Sample::*field, std::uint32_t colour) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const int x = X(static_cast<double>(samples[i].pages)), y = Y(samples[i].*field / 1024.0);
+      if (i > 0)
+        canvas.Line(X(static_cast<double>(samples[i - 1].pages)), Y(samples[i - 1].*field / 1024.0), x, y, colour, 2);
+      canvas.Line(x - 2, y, x + 2, y, colour, 2);
+    }
+  };
+  // Files written before the live allocations were sampled have none to draw.
+  const bool heap = std::any_of(samples.begin(), samples.end(), [](const Sample& s) { return s.heapKib > 0; });
+  if (heap) series(&Sample::heapKib, kGreen);
+  series(&Sample::residentKib, kBlue);
+  canvas.Text(kLeft, 8, "RESIDENT MEMORY (MIB)", kBlue);
+  if (heap) canvas.Text(kLeft + 300, 8, "LIVE ALLOCATIONS", kGreen);
   canvas.Text(kLeft + plotW, kHeight - 20, "PAGES", kBlack, true);
   return plat::WritePng(path.c_str(), canvas.px.data(), kWidth, kHeight, kWidth * 4, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The endurance run's memory as a picture: resident memory (MiB) against pages shown, with the
-// 80 MiB goal as a line, written as a PNG through the platform.
+// The endurance run's memory as a picture: resident memory (MiB, blue) and the live allocations
+// within it (green) against pages shown, with the 80 MiB goal as a line, written as a PNG through
+// the platform.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct Sample {
   long long residentKib = 0;
   long long clockMs = 0;  // the program's (fake) clock
   long long cpuMs = 0;    // the program's processor time so far
+  long long heapKib = 0;  // live allocations
 };
 
 // False when the file cannot be written.
