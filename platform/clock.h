@@ -17,6 +17,10 @@ PLAT_API void SetFakeTimeMs(std::uint32_t ms);
 PLAT_API void AdvanceFakeTimeMs(std::uint32_t ms);
 PLAT_API bool IsFakeClock();
 
+// The real time of day in microseconds since 1970 (never the fake clock): for log lines that an
+// outside program lines up with its own clock.
+PLAT_API std::uint64_t WallClockMicros();
+
 // Sleeps for ms milliseconds; 0 yields the processor. With the fake clock it advances the clock instead.
 PLAT_API void Sleep(std::uint32_t ms);
 

@@ -35,4 +35,15 @@ PLAT_API bool CpuFeatureWord(std::uint32_t* edx);
 // AVX state enabled in XCR0). False on every non-x86 build.
 PLAT_API bool CpuHasAvx2();
 
+// The process's resident memory in bytes (the second field of /proc/self/statm times the page
+// size); 0 when it cannot be read.
+PLAT_API std::uint64_t ResidentBytes();
+
+// The bytes the C library's allocator holds for live allocations (heap and mapped blocks); freed
+// blocks it keeps for reuse are not counted. 0 where the library cannot tell.
+PLAT_API std::uint64_t HeapInUseBytes();
+
+// The processor time this process has used (all threads, user and system), in microseconds.
+PLAT_API std::uint64_t ProcessCpuMicros();
+
 }  // namespace plat

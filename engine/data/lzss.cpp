@@ -11,6 +11,21 @@ namespace {
 constexpr int kN = KivoLZSS::kWindow;
 constexpr int kF = KivoLZSS::kLookAhead;
 constexpr int kThreshold = 2;  // a match is never shorter than 3
+
+// n bytes (at most kF) between ranges that do not overlap, in a few word moves: the first and
+// last words of the run, which may cover each other.
+inline void CopyApart(std::uint8_t* dst, const std::uint8_t* from, unsigned n) {
+  if (n >= 8) {
+    std::memcpy(dst, from, 8);
+    if (n > 16) std::memcpy(dst + 8, from + 8, 8);
+    std::memcpy(dst + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(dst, from, 4);
+    std::memcpy(dst + n - 4, from + n - 4, 4);
+  } else {
+    for (unsigned k = 0; k < n; ++k) dst[k] = from[k];
+  }
+}
 }  // namespace
 
 void KivoLZSS::InsertNode(int r) {
@@ -208,20 +223,16 @@ HRESULT KivoLZSS::EncodeBuffer(const void* src, std::uint32_t n, std::uint8_t** 
   return S_OK;
 }
 
+// The window is never kept: a match's bytes are the output's own bytes `distance` back, where
+// distance is how far its window position lies behind the write position (0 standing for a full
+// window), and bytes from before the start are the window's initial zeros. This gives exactly the
+// window's result byte by byte, overlapping copies included, while copying whole runs at once.
 KivoLZSS::DecodeResult KivoLZSS::DecodeCore(const std::uint8_t* src, std::uint32_t m, std::uint8_t* out,
                                             std::uint64_t limit) {
   DecodeResult res;
-  std::memset(text_, 0, sizeof(text_));
-  int r = kN - kF;
   std::uint32_t in = 0;
   std::uint64_t made = 0;
   unsigned flags = 0;  // the flag byte in the low 8 bits, items left counted in the high bits
-  auto put = [&](std::uint8_t c) {
-    if (out) out[made] = c;
-    ++made;
-    text_[r] = c;
-    r = (r + 1) & (kN - 1);
-  };
   while (made < limit) {
     if (((flags >>= 1) & 0x100) == 0) {
       if (in >= m) break;
@@ -230,24 +241,50 @@ KivoLZSS::DecodeResult KivoLZSS::DecodeCore(const std::uint8_t* src, std::uint32
         res.end = End::AfterFlag;
         break;
       }
+      // Eight literals with room for all of them: one copy.
+      if ((flags & 0xFF) == 0xFF && m - in >= 8 && limit - made >= 8) {
+        if (out) std::memcpy(out + made, src + in, 8);
+        in += 8;
+        made += 8;
+        flags = 0;  // the group is used up
+        continue;
+      }
     }
     if (flags & 1) {
       if (in >= m) break;
-      put(src[in++]);
-    } else {
-      if (in + 1 >= m) {
-        if (in < m) {
-          ++in;
-          res.end = End::InsideMatch;
-        }
-        break;
-      }
-      const int b0 = src[in++];
-      const int b1 = src[in++];
-      const int position = b0 | ((b1 & 0xF0) << 4);
-      const int length = kF - (b1 & 0x0F);
-      for (int k = 0; k < length && made < limit; ++k) put(text_[(position + k) & (kN - 1)]);
+      if (out) out[made] = src[in];
+      ++in;
+      ++made;
+      continue;
     }
+    if (in + 1 >= m) {
+      if (in < m) {
+        ++in;
+        res.end = End::InsideMatch;
+      }
+      break;
+    }
+    const unsigned b0 = src[in++];
+    const unsigned b1 = src[in++];
+    const unsigned position = b0 | ((b1 & 0xF0u) << 4);
+    const std::uint64_t length = std::min<std::uint64_t>(kF - (b1 & 0x0Fu), limit - made);
+    if (out) {
+      const unsigned writeAt = static_cast<unsigned>((kN - kF + made) & (kN - 1));
+      std::uint64_t distance = (writeAt - position) & (kN - 1);
+      if (distance == 0) distance = kN;
+      std::uint8_t* dst = out + made;
+      if (distance <= made) {
+        const std::uint8_t* from = dst - distance;
+        if (distance >= length) {
+          CopyApart(dst, from, static_cast<unsigned>(length));
+        } else {
+          for (std::uint64_t k = 0; k < length; ++k) dst[k] = from[k];
+        }
+      } else {
+        for (std::uint64_t k = 0; k < length; ++k) dst[k] = made + k >= distance ? out[made + k - distance] : 0;
+      }
+    }
+    made += length;
   }
   res.produced = static_cast<std::uint32_t>(made);
   res.consumed = in;

@@ -9,6 +9,7 @@
 #include "engine/runtime/app/app_manager.h"
 #include "game/app/game_rules.h"
 #include "game/shell/frame_helpers.h"
+#include "game/shell/memory_log.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ HRESULT GameScene::BeginRun(IKScenario* scenario) {
 }
 
 std::int32_t GameScene::ShowPage() {
+  NotePageForMemoryLog();
   UpdateChapterTitle();
   return AdvScene::ShowPage();
 }

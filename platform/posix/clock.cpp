@@ -40,6 +40,12 @@ void SetFakeTimeMs(std::uint32_t ms) { g_fakeMs = ms; }
 void AdvanceFakeTimeMs(std::uint32_t ms) { g_fakeMs += ms; }
 bool IsFakeClock() { return g_fake; }
 
+std::uint64_t WallClockMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000ull + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 void Sleep(std::uint32_t ms) {
   if (g_fake) {
     g_fakeMs += ms;

@@ -136,8 +136,17 @@ class SdlPainter final : public WindowPainter {
     SDL_SetTextureScaleMode(w->texture, f.scale == static_cast<int>(f.scale) ? SDL_ScaleModeNearest
                                                                                : SDL_ScaleModeLinear);
     const SDL_Rect dest{f.offsetX, f.offsetY, f.width, f.height};
-    SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w->renderer);
+    // The software renderer draws into the window's own surface: when the opaque copy covers all
+    // of it, the black fill would only be written over (a whole extra pass over the window).
+    SDL_RendererInfo info{};
+    int outW = 0, outH = 0;
+    const bool covered = SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                         SDL_GetRendererOutputSize(w->renderer, &outW, &outH) == 0 && dest.x == 0 && dest.y == 0 &&
+                         dest.w == outW && dest.h == outH;
+    if (!covered) {
+      SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+      SDL_RenderClear(w->renderer);
+    }
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dest);
     SDL_RenderPresent(w->renderer);
     w->presented = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -144,6 +145,115 @@ TEST(LzssTest, DecodeBufferHandsBackNothingWhenDataEndsInsideAMatch) {
         << asked;
     EXPECT_EQ(out, nullptr) << asked;
     delete[] out;
+  }
+}
+
+// The form decoded through its 4096-byte window one byte at a time, as written down: what the
+// decoder must give for any packed bytes, whether an encoder could have made them or not.
+struct WindowDecode {
+  Bytes out;
+  std::uint32_t consumed = 0;
+  bool afterFlag = false, insideMatch = false;
+};
+
+WindowDecode DecodeThroughWindow(const Bytes& src, std::uint32_t m, std::uint64_t limit) {
+  WindowDecode d;
+  std::uint8_t window[4096] = {};
+  unsigned r = 4096 - 18, flags = 0;
+  std::uint32_t in = 0;
+  auto put = [&](std::uint8_t c) {
+    d.out.push_back(c);
+    window[r] = c;
+    r = (r + 1) & 4095;
+  };
+  while (d.out.size() < limit) {
+    if (((flags >>= 1) & 0x100) == 0) {
+      if (in >= m) break;
+      flags = src[in++] | 0xFF00u;
+      if (in >= m) {
+        d.afterFlag = true;
+        break;
+      }
+    }
+    if (flags & 1) {
+      if (in >= m) break;
+      put(src[in++]);
+    } else {
+      if (in + 1 >= m) {
+        if (in < m) ++in, d.insideMatch = true;
+        break;
+      }
+      const unsigned b0 = src[in++], b1 = src[in++];
+      const unsigned position = b0 | ((b1 & 0xF0u) << 4), length = 18 - (b1 & 0x0Fu);
+      for (unsigned k = 0; k < length && d.out.size() < limit; ++k) put(window[(position + k) & 4095]);
+    }
+  }
+  d.consumed = in;
+  return d;
+}
+
+// Random packed bytes: matches anywhere in the window (reaching the initial zeros, overlapping the
+// bytes being written, a full window back), literal groups, cut at any point, asked for any length.
+TEST(LzssTest, DecodersAgreeWithTheWindowOnArbitraryPackedBytes) {
+  std::mt19937 rng(51);
+  auto coder = std::make_unique<KivoLZSS>();
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    Bytes src;
+    const int groups = 1 + static_cast<int>(rng() % (round % 10 == 0 ? 700 : 40));
+    std::uint32_t written = 0;
+    for (int g = 0; g < groups; ++g) {
+      const std::uint8_t flag = rng() % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(rng());
+      src.push_back(flag);
+      for (int bit = 0; bit < 8; ++bit) {
+        if (flag & (1u << bit)) {
+          src.push_back(static_cast<std::uint8_t>(rng()));
+          ++written;
+          continue;
+        }
+        // Near the write position most of the time, so that copies overlap what they write.
+        const unsigned writeAt = (4078 + written) & 4095;
+        const unsigned position = rng() % 2 ? (writeAt - 1 - rng() % 20) & 4095 : rng() % 4096;
+        const unsigned code = rng() % 16;
+        src.push_back(static_cast<std::uint8_t>(position));
+        src.push_back(static_cast<std::uint8_t>(((position >> 4) & 0xF0) | code));
+        written += 18 - code;
+      }
+    }
+    const auto m = static_cast<std::uint32_t>(round % 4 == 0 ? rng() % (src.size() + 1) : src.size());
+
+    const WindowDecode whole = DecodeThroughWindow(src, m, UINT32_MAX);
+    const bool cut = whole.afterFlag || whole.insideMatch;
+    EXPECT_EQ(coder->UnpackedSize(src.data(), m), m == 0 || cut ? 0u : whole.out.size());
+
+    const std::uint32_t asked =
+        rng() % 3 == 0 ? static_cast<std::uint32_t>(whole.out.size()) : 1 + rng() % (written + 40);
+    const WindowDecode want = DecodeThroughWindow(src, m, asked);
+    // Into the caller's buffer: what was made, and nothing written past it.
+    Bytes buffer(asked, 0xA5);
+    std::uint8_t* out = buffer.data();
+    std::uint32_t length = asked;
+    const HRESULT hr = coder->DecodeBuffer(src.data(), m, &out, &length, false);
+    if (m == 0 || want.insideMatch) {
+      EXPECT_EQ(hr, E_FAIL);
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(length, want.afterFlag ? asked : want.out.size());
+    ASSERT_LE(want.out.size(), buffer.size());
+    EXPECT_TRUE(std::equal(want.out.begin(), want.out.end(), buffer.begin()));
+    EXPECT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(want.out.size()), buffer.end(),
+                            [](std::uint8_t b) { return b == 0xA5; }));
+    // The exact-length decoder: done only when every asked byte was made.
+    std::uint32_t consumed = 0;
+    out = buffer.data();
+    const int result = coder->Decode(src.data(), m, asked, &out, &consumed, false);
+    if (asked <= 9ull * m) {
+      EXPECT_EQ(result, want.out.size() == asked ? 0 : 1);
+      if (result == 0) {
+        EXPECT_EQ(consumed, want.consumed);
+      }
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/runtime/app/app.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <vector>
 
 #include "engine/interfaces/ids.h"
@@ -11,7 +13,9 @@
 #include "engine/runtime/object/singleton.h"
 #include "engine/runtime/services/strings.h"
 #include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 using namespace plat;
@@ -212,6 +216,19 @@ bool KivoApp::DoFrame() {
   if ((!foreground || (GetAsyncKeyState(VK_MENU) & kKeyDownNow)) && activity_) activity_->Set(0, 0);
 
   frame.Present();
+  if (!firstFramePresented_ && display_) {
+    // Start-up is measured against this line: real time, so another program can line it up, and
+    // the processor time spent so far, which a busy machine does not stretch.
+    firstFramePresented_ = true;
+    const std::uint64_t us = plat::WallClockMicros();
+    const std::uint64_t cpu = plat::ProcessCpuMicros();
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "[start] first frame presented at %" PRIu64 ".%06" PRIu64 " after %" PRIu64 ".%01" PRIu64
+                  " ms of processor time\n",
+                  us / 1000000u, us % 1000000u, cpu / 1000u, cpu % 1000u / 100u);
+    plat::DebugWrite(line);
+  }
 
   const bool active = IsActive();
   Sleep(active ? 0 : kInactiveSleepMs);

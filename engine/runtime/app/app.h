@@ -113,5 +113,6 @@ class KivoApp : public KivoAppBase {
   ref_ptr<IKWindowCallback> callback_;
   // The frame event as a deadline on the millisecond clock: signalled once TimeMs reaches it.
   std::uint32_t frameDeadline_ = 0;
+  bool firstFramePresented_ = false;
   std::int32_t timerResolution_ = 0;
 };
