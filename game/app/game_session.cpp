@@ -10,6 +10,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
+#include "game/screens/extra_menu.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -79,11 +80,18 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
+    case kTitleExtra: {
+      RunCrossFade(TitleFadeMs(code));
+      if (engine) engine->Reset(nullptr);
+      ExtraMenu menu(MakeReplayScene);
+      menu.Open(0);
+      menu.Run();
+      return true;
+    }
     case kTitleLoad:
     case kTitleConfig:
     case kTitleVolume:
     case kTitleMemory:
-    case kTitleExtra:
       ScreenNotBuilt(code);
       [[fallthrough]];
     default:
