@@ -13,10 +13,10 @@
 #include "engine/runtime/object/accessors.h"
 #include "engine/runtime/object/exception.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "game/app/game_app.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/input_script.h"
 #include "game/shell/screen_mark.h"
-#include "game/shell/text_styles.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -48,8 +48,6 @@ class CloseToQuit final {
 
 CloseToQuit g_closeToQuit;
 
-const char* const kFolderKeys[] = {"archive/pic", "archive/scenario", "archive/se", "archive/voice", "archive/music"};
-
 }  // namespace
 
 void MenuScreenTest::SetUp() {
@@ -61,43 +59,28 @@ void MenuScreenTest::SetUp() {
   fs::copy(sample, game_.path(), fs::copy_options::recursive);
   fs::create_directories(game_.path() / "save");
   fs::create_directories(game_.path() / "savestream");
-  const ConfigInfo cfg((game_.path() / "config-folders.cfg").string().c_str());
-  std::string folders[5];
-  for (int i = 0; i < 5; ++i) folders[i] = cfg.Read(kFolderKeys[i]);
   SetDataRoot(game_.str());
-  SetResourceAliases(folders[0], folders[1], folders[2], folders[3], folders[4]);
 
   if (!useSoundModule_) sound_.Install();
-  SetupTextStyles();
   window_->AddCallback(KivoCreateCallBack_mr5(&g_closeToQuit, &CloseToQuit::OnMessage).Get());
 
-  // The interpreter as start-up makes it.
+  // Start-up as the program runs it: aliases, text styles, the save folders, the start picture,
+  // the interpreter with its global data, the menu sounds. Its capture of the start picture is
+  // finished here, so a screen under test starts from a still display.
   RegisterScenarioFactory(GetInterfaceMng());
-  scenario_ = KivoCreate<IKScenario>(kivo_id::CLSID_KivoScenario);
+  gameApp_ = ref_ptr<GameApp>(new GameApp());
+  ASSERT_EQ(gameApp_->Startup("config-folders.cfg"), S_OK);
+  FinishPendingFade();
+  scenario_ = gameApp_->engine;
   ASSERT_TRUE(scenario_);
-  ref_ptr<IKCDBNode> system = CreateCDBNode();
-  system->GetOrCreateString("app/name")->Set("Torivane sample");
-  system->GetOrCreateLong("savedata/thumbnail")->Set(1);
-  system->GetOrCreateLong("savedata/thumbnail_size_cx")->Set(136);
-  system->GetOrCreateLong("savedata/thumbnail_size_cy")->Set(102);
-  system->GetOrCreateString("savestream/path")->Set("savestream");
-  system->GetOrCreateString("global_savedata/filename")->Set("save/data0000.sav");
-  const char* const names[] = {"folder/pic", "folder/scenario", "folder/se", "folder/voice", "folder/music"};
-  for (int i = 0; i < 5; ++i) system->GetOrCreateString(names[i])->Set(folders[i].c_str());
-  system->GetOrCreateString("folder/parts")->Set((folders[0] + "/parts/").c_str());
-  ASSERT_EQ(scenario_->Initialize(system.Get(), true), S_OK);
-  scenario_->Reset(nullptr);
-  if (!GetStringData(scenario_->GetGlobalCDB(), "config/torivane/show_rolelist"))
-    scenario_->GetGlobalCDB()->GetOrCreateString("config/torivane/show_rolelist")->Set("enable");
-  SetAdvEngine(scenario_.Get());
 }
 
 void MenuScreenTest::TearDown() {
-  SetAdvEngine(nullptr);
-  if (scenario_) {
-    if (IKRootJob* root = Root()) root->DetachAllJobs();
-    scenario_.Release();
-  }
+  if (IKRootJob* root = Root()) root->DetachAllJobs();
+  scenario_.Release();
+  // The interpreter ends as the program's does, saving the global data.
+  if (gameApp_) gameApp_->ReleaseAdvEngine();
+  gameApp_.Release();
   sound_.Uninstall();
   GameTest::TearDown();
 }

@@ -3,12 +3,14 @@
 // menu screen whole, headless, from an input script.
 //
 // SetUp copies the generated sample data into a temporary game folder with empty "save/" and
-// "savestream/", works in it with the aliases of its config-folders.cfg, installs RecordingSound
-// in place of the sound module (a fixture that sets useSoundModule_ in its constructor keeps the
-// module, with the audio driver of the environment), sets the game's text styles, and creates
-// a real KivoScenario on the folder (the application node start-up fills, Initialize with the
-// scenario files, which loads the global data), reachable through GetAdvEngine(). The close box
-// quits the running application as the program's does.
+// "savestream/" and works in it, installs RecordingSound in place of the sound module (a fixture
+// that sets useSoundModule_ in its constructor keeps the module, with the audio driver of the
+// environment), then starts the game through GameApp::Startup on the copy's config-folders.cfg,
+// as the program starts: aliases, text styles, the start picture, the interpreter with the
+// product's name and its global data (reachable through GetAdvEngine()), the preloaded menu
+// sounds. The start picture's capture is finished before the test body runs. TearDown ends the
+// interpreter as the program does (it saves the global data). The close box quits the running
+// application as the program's does.
 //
 // RunScreen(body, script) runs body (a screen's call) as the application's main routine and
 // plays the script before each of its frames: the statements of game/shell/input_script.h,
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "adv/scenario/scenario.h"
+#include "game/app/game_app.h"
 #include "engine/interfaces/geometry.h"
 #include "tests/support/game_test.h"
 #include "tests/support/recording_sound.h"
@@ -62,6 +65,7 @@ class MenuScreenTest : public GameTest {
   bool useSoundModule_ = false;
   RecordingSound sound_;
   ref_ptr<IKScenario> scenario_;
+  ref_ptr<GameApp> gameApp_;
 
  private:
   TempDir game_;
