@@ -52,6 +52,8 @@ const char* GameScene::RoleCharacterId(std::int32_t index) {
 
 GameScene::GameScene(std::uint8_t mode) : mode_(mode) {}
 
+ref_ptr<AdvScene> MakeReplayScene() { return ref_ptr<AdvScene>(new GameScene(1)); }
+
 GameScene::~GameScene() {
   // The choice menu and the text frame go before the presenter's part.
   DropWindows();

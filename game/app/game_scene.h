@@ -75,6 +75,9 @@ class GameScene : public AdvScene {
   ref_ptr<ChoiceMenu> menu_;
 };
 
+// A new game scene for the replays of the gallery and the bonus screen (mode 1).
+ref_ptr<AdvScene> MakeReplayScene();
+
 // The game's system commands, as the interpreter runs them (arguments ignored; the game's
 // interpreter is the one they act on). Run results.
 namespace game_commands {

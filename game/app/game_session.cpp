@@ -11,6 +11,7 @@
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
 #include "game/screens/extra_menu.h"
+#include "game/screens/memory_menu.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -80,6 +81,14 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
+    case kTitleMemory: {
+      RunCrossFade(TitleFadeMs(code));
+      if (engine) engine->Reset(nullptr);
+      MemoryMenu menu(MakeReplayScene);
+      menu.Open(1);
+      menu.Run();
+      return true;
+    }
     case kTitleExtra: {
       RunCrossFade(TitleFadeMs(code));
       if (engine) engine->Reset(nullptr);
@@ -91,7 +100,6 @@ bool GameApp::RunTitleCode(std::int32_t code) {
     case kTitleLoad:
     case kTitleConfig:
     case kTitleVolume:
-    case kTitleMemory:
       ScreenNotBuilt(code);
       [[fallthrough]];
     default:
