@@ -17,6 +17,7 @@
 
 #include "adv/scenario/save_form.h"
 #include "engine/data/cdb_values.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "tests/support/menu_test.h"
 #include "tests/support/test_files.h"
 
@@ -33,6 +34,8 @@ class MenuWalkTest : public MenuScreenTest {
   void SetUp() override {
     MenuScreenTest::SetUp();
     if (HasFatalFailure()) return;
+    // The program's global data is enciphered through this module.
+    ASSERT_GE(GetInterfaceMng()->LoadModule(KIVO_MODULE_DIR "/secure.dll"), 0);
     const fs::path bin(KIVO_PROGRAM_DIR), dir = walk_.path();
     for (const char* f : {"TorivaneApp", "libkivo_platform.so", "icon.png"}) fs::copy_file(bin / f, dir / f);
     fs::copy(bin / "module", dir / "module", fs::copy_options::recursive);

@@ -10,6 +10,7 @@
 
 #include "engine/data/cdb_values.h"
 #include "engine/runtime/object/accessors.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "game/app/game_scene.h"
 #include "game/screens/extra_menu.h"
 #include "game/screens/title_screen.h"
@@ -45,6 +46,12 @@ TEST(MenuBonusAvailability, FollowsTheClearBitsAndTheReadMarkOfItemFour) {
 
 class MenuBonusTest : public MenuScreenTest {
  protected:
+  void SetUp() override {
+    MenuScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The standing characters of the bonus scenarios are enciphered as the program reads them.
+    ASSERT_GE(GetInterfaceMng()->LoadModule(KIVO_MODULE_DIR "/secure.dll"), 0);
+  }
   void SetClear(std::int32_t bits) { Global()->GetOrCreateLong(kClear)->Set(bits); }
 
   // Opens a screen on the current global data, hands it to check, and closes it again.
@@ -112,7 +119,9 @@ TEST_F(MenuBonusTest, ItemsShowTheirPlaceholderTheirCgOrNothing) {
     SetClear(c.clear);
     if (c.marks) c.marks(Global());
     WithScreen([&](ExtraMenu& menu) { EXPECT_EQ(Looks(menu), c.want); });
-    if (c.clear == 0) EXPECT_EQ(Global()->GetNode("labels"), nullptr) << "looking up the marks created nothing";
+    if (c.clear == 0) {
+      EXPECT_EQ(Global()->GetNode("labels"), nullptr) << "looking up the marks created nothing";
+    }
   }
   // The text mark was looked at, not replaced.
   IKCDBData* text = Global()->GetData("/labels/m_bodan01");
@@ -122,7 +131,7 @@ TEST_F(MenuBonusTest, ItemsShowTheirPlaceholderTheirCgOrNothing) {
 
 TEST_F(MenuBonusTest, ALockedScreenLeavesByCancelOrTheReturnButtonOnly) {
   SetClear(0);
-  for (const std::string leave : {std::string("key escape\n"), std::string(kClickReturn)}) {
+  for (const std::string& leave : {std::string("key escape\n"), std::string(kClickReturn)}) {
     SCOPED_TRACE(leave);
     sound_.Clear();
     ExtraMenu menu(MakeReplayScene);
@@ -163,6 +172,8 @@ TEST_F(MenuBonusTest, AReplayOfBodansFirstPartOpensTheSecondAndLeavesTheCaptureT
   IKSceneFader* fader = Display()->GetSceneFader();
   EXPECT_TRUE(fader->IsActive());
   menu.reset();
+  // The title's golden has the bonus button locked.
+  SetClear(0);
   std::int32_t code = -1;
   const ScreenRun title = RunScreen([&] { code = RunTitleScreen(6); },
                                     "move 5 5\nscreen title\nwait 100\nshot title_rest\n"
