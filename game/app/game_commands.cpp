@@ -4,6 +4,7 @@
 #include "engine/runtime/object/ref_ptr.h"
 #include "game/app/game_scene.h"
 #include "game/app/system_command_callback.h"
+#include "game/screens/config_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -61,8 +62,17 @@ namespace game_commands {
 
 std::int32_t Save(const char*, const char*, IKScenario*) { return ScreenMissing("save"); }
 std::int32_t Load(const char*, const char*, IKScenario*) { return ScreenMissing("load"); }
-std::int32_t Config(const char*, const char*, IKScenario*) { return ScreenMissing("configuration"); }
-std::int32_t Volume(const char*, const char*, IKScenario*) { return ScreenMissing("volume"); }
+std::int32_t Config(const char*, const char*, IKScenario*) {
+  OpenConfigScreen("");
+  ForgetRequest();
+  return 1;
+}
+
+std::int32_t Volume(const char*, const char*, IKScenario*) {
+  OpenConfigScreen("volume");
+  ForgetRequest();
+  return 1;
+}
 
 std::int32_t Return(const char*, const char*, IKScenario*) {
   IKScenario* engine = GetAdvEngine();

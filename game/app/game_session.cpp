@@ -10,6 +10,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
+#include "game/screens/config_screen.h"
 #include "game/screens/extra_menu.h"
 #include "game/screens/memory_menu.h"
 #include "game/shell/frame_helpers.h"
@@ -81,6 +82,11 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
+    case kTitleConfig:
+    case kTitleVolume:
+      RunCrossFade(TitleFadeMs(code));
+      OpenConfigScreen(code == kTitleConfig ? "" : "volume");
+      return true;
     case kTitleMemory: {
       RunCrossFade(TitleFadeMs(code));
       if (engine) engine->Reset(nullptr);
@@ -98,8 +104,6 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       return true;
     }
     case kTitleLoad:
-    case kTitleConfig:
-    case kTitleVolume:
       ScreenNotBuilt(code);
       [[fallthrough]];
     default:

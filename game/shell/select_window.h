@@ -39,6 +39,9 @@ class SelectWindow final : public CommonWindow {
   // give the initial item the focus on the second one. Then input and focus.
   void UpdateEffect(std::int32_t elapsedMs) override;
 
+  // Lays the items out in the frame and sizes the window. It runs on attach; an owner that needs
+  // the size before then may run it first.
+  void Build();
   // Shown from the next build (on attach). A later item with the same id wins the id. 0.
   HRESULT AddItem(std::int32_t id, const char* text);
   HRESULT SetFontSets(const GUID& main, const GUID& ruby);
@@ -65,7 +68,6 @@ class SelectWindow final : public CommonWindow {
     std::int32_t id = -1;
   };
 
-  void Build();
   void UpdateInputAndFocus();
   void UpdateFocusFrame();
 

@@ -166,3 +166,14 @@ TEST_F(GameProgramTest, EndingAndMuteSurviveClosingAtTheTitle) {
   ExpectGolden("title_after_ending", "title_after_ending");
   EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
+
+TEST_F(GameProgramTest, TheConfigurationScreenOpensFromTheTitleAndFromTheToolMenu) {
+  UseScriptFile("config_in_game.txt");
+  ASSERT_EQ(Run({}, 300), 0) << Log();
+  const std::string log = Log();
+  const std::size_t first = log.find("[screen] config");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find("[screen] config", first + 1), std::string::npos) << "the tool menu's volume command opens it too";
+  EXPECT_EQ(log.find("no screen in this build"), std::string::npos);
+  EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+}
