@@ -33,6 +33,10 @@ PLAT_API std::uint64_t FileTimeFromUnix(std::int64_t seconds, std::int64_t nanos
 // The local broken-down time of a file time; false when it cannot be represented.
 PLAT_API bool FileTimeToLocalTime(std::uint64_t fileTime, LocalDateTime* out);
 
+// The last-write time of the regular file at the engine path, as a file time. False (out 0) when
+// no regular file is there: a folder or a device of that name counts as missing.
+PLAT_API bool FileTime(const char* cp932Path, std::uint64_t* lastWrite);
+
 // One entry of a save-folder listing.
 struct SaveDirEntry {
   std::string name;  // CP932 file name, no folder

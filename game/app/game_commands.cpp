@@ -5,6 +5,7 @@
 #include "game/app/game_scene.h"
 #include "game/app/system_command_callback.h"
 #include "game/screens/config_screen.h"
+#include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -36,16 +37,6 @@ void ForgetRequest() {
   if (IKScenario* engine = GetAdvEngine()) engine->ClearPendingRequest();
 }
 
-// The menu screens of these commands come with their own part of the game; until a screen is
-// there its command is passed over, with one line for whoever runs the game.
-std::int32_t ScreenMissing(const char* screen) {
-  plat::DebugWrite("[game] no ");
-  plat::DebugWrite(screen);
-  plat::DebugWrite(" screen in this build: the command is passed over\n");
-  ForgetRequest();
-  return 1;
-}
-
 }  // namespace
 
 HRESULT GameScene::RegisterSystemCommands() {
@@ -60,8 +51,18 @@ HRESULT GameScene::RegisterSystemCommands() {
 
 namespace game_commands {
 
-std::int32_t Save(const char*, const char*, IKScenario*) { return ScreenMissing("save"); }
-std::int32_t Load(const char*, const char*, IKScenario*) { return ScreenMissing("load"); }
+std::int32_t Save(const char*, const char*, IKScenario*) {
+  OpenSaveLoadScreen(0);
+  ForgetRequest();
+  return 1;
+}
+
+std::int32_t Load(const char*, const char*, IKScenario*) {
+  // False: the screen handed a load over; the run stops and the main loop restarts it.
+  const bool left = OpenSaveLoadScreen(1);
+  ForgetRequest();
+  return left ? 1 : 2;
+}
 std::int32_t Config(const char*, const char*, IKScenario*) {
   OpenConfigScreen("");
   ForgetRequest();

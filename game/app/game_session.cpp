@@ -13,6 +13,7 @@
 #include "game/screens/config_screen.h"
 #include "game/screens/extra_menu.h"
 #include "game/screens/memory_menu.h"
+#include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
 #include "game/shell/tool_menu.h"
@@ -56,12 +57,6 @@ void FadeMusic(std::int32_t ms) {
   if (IKMusicMng* music = GetMusicMng()) music->Stop(ms);
 }
 
-// A title code whose screen is not part of this build: the fade alone, and one line.
-void ScreenNotBuilt(std::int32_t code) {
-  const std::string line = "[game] title code " + std::to_string(code) + ": no screen in this build\n";
-  plat::DebugWrite(line.c_str());
-}
-
 }  // namespace
 
 bool GameApp::RunTitleCode(std::int32_t code) {
@@ -82,6 +77,17 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
+    case kTitleLoad: {
+      RunCrossFade(TitleFadeMs(code));
+      OpenSaveLoadScreen(1);
+      IKStream* pending = nullptr;
+      if (engine && engine->HasPendingLoad() && SUCCEEDED(engine->GetPendingLoad(&pending))) {
+        const ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(pending);
+        engine->ClearPendingLoad();
+        RunAdvSession(stream.Get());
+      }
+      return true;
+    }
     case kTitleConfig:
     case kTitleVolume:
       RunCrossFade(TitleFadeMs(code));
@@ -103,9 +109,6 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       menu.Run();
       return true;
     }
-    case kTitleLoad:
-      ScreenNotBuilt(code);
-      [[fallthrough]];
     default:
       BeginSceneFade();
       RunCrossFade(TitleFadeMs(code));

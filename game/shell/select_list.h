@@ -25,6 +25,11 @@ class SelectList : public ListWidget {
   ZoomFrame* GetSelectFrame() { return selectFrame_.Get(); }
   ZoomFrame* GetConfirmFrame() { return confirmFrame_.Get(); }
 
+ protected:
+  // The shared frames as derived lists hand them to their own items.
+  const ref_ptr<ZoomFrame>& SelectFrameRef() const { return selectFrame_; }
+  const ref_ptr<ZoomFrame>& ConfirmFrameRef() const { return confirmFrame_; }
+
  private:
   ref_ptr<ZoomFrame> selectFrame_, confirmFrame_;
   ref_ptr<FocusFrameSprite> focusFrame_;

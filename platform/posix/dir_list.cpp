@@ -88,6 +88,16 @@ bool FileTimeToLocalTime(std::uint64_t fileTime, LocalDateTime* out) {
   return true;
 }
 
+bool FileTime(const char* cp932Path, std::uint64_t* lastWrite) {
+  if (lastWrite) *lastWrite = 0;
+  if (!cp932Path || !*cp932Path) return false;
+  const std::string native = NativePath(cp932Path);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (lastWrite) *lastWrite = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return true;
+}
+
 SaveDirCursor::SaveDirCursor(void* dir, std::string native) : dir_(dir), native_(std::move(native)) {}
 
 SaveDirCursor::~SaveDirCursor() {

@@ -325,7 +325,7 @@ TEST_F(GameSceneTest, DemoDigestJumpsOnYes) {
 }
 
 TEST_F(GameSceneTest, ScreenCommandsWithoutTheirScreensGoOnAndForgetTheRequest) {
-  for (auto* command : {&game_commands::Save, &game_commands::Load, &game_commands::Config, &game_commands::Volume}) {
+  for (auto* command : {&game_commands::Config, &game_commands::Volume}) {
     Engine()->Request("save", "");
     EXPECT_EQ(System(command, true), 1);
     EXPECT_EQ(Engine()->GetPendingRequest(), nullptr);

@@ -62,6 +62,11 @@ void MenuScreenTest::SetUp() {
   SetDataRoot(game_.str());
 
   if (!useSoundModule_) sound_.Install();
+  // The save ciphers, as the program loads them (a fixture that clears useSecureModule_ runs
+  // without, like a game whose module is missing).
+  if (useSecureModule_) {
+    ASSERT_EQ(GetInterfaceMng()->LoadModule((std::string(KIVO_MODULE_DIR) + "/secure.dll").c_str()), S_OK);
+  }
   window_->AddCallback(KivoCreateCallBack_mr5(&g_closeToQuit, &CloseToQuit::OnMessage).Get());
 
   // Start-up as the program runs it: aliases, text styles, the save folders, the start picture,

@@ -5,7 +5,7 @@
 // SetUp copies the generated sample data into a temporary game folder with empty "save/" and
 // "savestream/" and works in it, installs RecordingSound in place of the sound module (a fixture
 // that sets useSoundModule_ in its constructor keeps the module, with the audio driver of the
-// environment), then starts the game through GameApp::Startup on the copy's config-folders.cfg,
+// environment), loads the secure module (unless useSecureModule_ is cleared), then starts the game through GameApp::Startup on the copy's config-folders.cfg,
 // as the program starts: aliases, text styles, the start picture, the interpreter with the
 // product's name and its global data (reachable through GetAdvEngine()), the preloaded menu
 // sounds. The start picture's capture is finished before the test body runs. TearDown ends the
@@ -63,6 +63,7 @@ class MenuScreenTest : public GameTest {
   std::filesystem::path DataFolder(const char* key) const;
 
   bool useSoundModule_ = false;
+  bool useSecureModule_ = true;
   RecordingSound sound_;
   ref_ptr<IKScenario> scenario_;
   ref_ptr<GameApp> gameApp_;
