@@ -108,7 +108,8 @@ TEST_F(MenuWalkTest, FromTheTitleThroughEveryMenuToQuit) {
   ASSERT_EQ(status, 0) << log;
   for (const char* bad : {"[SystemError]", "Error", "InterfaceResource Left"})
     EXPECT_EQ(log.find(bad), std::string::npos) << bad << " in\n" << log;
-  for (const char* screen : {"[screen] title", "[screen] extra"})
+  for (const char* screen : {"[screen] save", "[screen] extra", "[screen] gallery-viewer", "[screen] config",
+                             "[screen] load"})
     EXPECT_NE(log.find(screen), std::string::npos) << screen;
   EXPECT_NE(ReadWholeFile(walk_.path() / "config.cfg"), config_) << "the configuration is written back at the end";
 
@@ -128,6 +129,30 @@ TEST_F(MenuWalkTest, FromTheTitleThroughEveryMenuToQuit) {
   IKCDBDataString* speed = GetStringData(global, "/config/screen/text_speed");
   ASSERT_NE(speed, nullptr);
   EXPECT_STREQ(speed->Get(), "high");
+
+  // Slot 1 holds the page saved from the tool menu, in the first chapter.
+  TakeFile("save/data001.sav");
+  SaveHeader header;
+  IKBg* image = nullptr;
+  IKCDBNode* node = nullptr;
+  ASSERT_EQ(scenario_->ReadSavePreviewFile("save/data001.sav", &header, &image, &node), S_OK);
+  const ref_ptr<IKBg> thumbnail = ref_ptr<IKBg>::Adopt(image);
+  const ref_ptr<IKCDBNode> info = ref_ptr<IKCDBNode>::Adopt(node);
+  IKCDBDataString* chapter = GetStringData(info.Get(), "chaptor/title");
+  ASSERT_NE(chapter, nullptr);
+  EXPECT_STREQ(chapter->Get(), "序章　星降る寮");
+  EXPECT_TRUE(thumbnail);
+
+  // The visit that saved wrote one automatic save of the group "history".
+  int history = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(walk_.path() / "savestream")) {
+    if (e.path().filename() == kGarbageStream) continue;
+    const std::string name = "savestream/" + e.path().filename().string();
+    TakeFile(name);
+    SaveHeader h;
+    if (scenario_->ReadSavePreviewFile(name.c_str(), &h, nullptr, nullptr) == S_OK && h.Title() == "history") ++history;
+  }
+  EXPECT_EQ(history, 1);
 
   // The damaged files were passed by and left as they were.
   EXPECT_EQ(ReadWholeFile(walk_.path() / "save/data002.sav"), damagedSlot_);
