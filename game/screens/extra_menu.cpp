@@ -57,7 +57,7 @@ void ExtraMenu::Open(std::int32_t /*tab*/) {
   {
     ref_ptr<IKBg> picture = LoadImage(kReturnPicture, 5);
     return_ = ref_ptr<KivoBasicButton>(
-        new KivoBasicButton(new SimplePartsButton(picture.Get(), 0, true), KivoUIButton::kLatch, true));
+        new KivoBasicButton(new SimplePartsButton(picture.Get(), 0, true), KivoUIButton::kLatch, false));
     const KivoRect at = LayerRect(info, "%btn_common", 3);
     return_->SetPosition(at.x0, at.y0, 0);
   }
