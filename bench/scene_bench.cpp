@@ -11,12 +11,14 @@
 // (goal under 1 ms).
 //
 // A page: the background, two stands and the plain text window revealing 4 lines of 24 full-width
-// characters, the clock moving 16 ms a frame (goal: under 0.5 ms a frame).
+// characters, the clock moving 16 ms a frame (goal: under 0.5 ms a frame). A page turn to another
+// background, capture and rebuild included: its worst frame (goal: under 5 ms, one frame budget).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +28,7 @@
 #include "adv/scene/shake_effect_job.h"
 #include "adv/scene/tone_map_sprite.h"
 #include "bench_pictures.h"
+#include "engine/data/bg_mng.h"
 #include "engine/data/cdb_node.h"
 #include "engine/engine_classes.h"
 #include "engine/interfaces/bg_mng.h"
@@ -45,6 +48,7 @@
 #include "engine/interfaces/window.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/object/singleton.h"
+#include "game/shell/frame_helpers.h"
 #include "modules/blitcore/blitcore_classes.h"
 #include "modules/winpresent/winpresent_classes.h"
 #include "platform/clock.h"
@@ -347,6 +351,63 @@ void PageRevealFrame(benchmark::State& state) {
   Report(state);
 }
 
+// A page turn as the page display runs it when the background changes, one iteration a turn: the
+// frame of the scene fader's Begin (the old screen captured in its draw), the frame after, the
+// rebuild (the new background through the image manager, decoded from its file with the cache
+// emptied first, or from the cache on a second visit, and put into its layer) with its frame, the 700 ms cross fade's Start and its frames to the end, then the
+// next page's name and text laid out with their frame. Each frame counts with the work the page
+// display does just before it, in process CPU time (the clock the bench runs on is the fake one);
+// an iteration's time is its worst frame (goal: under 5 ms).
+void PageTurnWorstFrame(benchmark::State& state, bool decode) {
+  IKRootJob* root = g->display->GetRootJob();
+  IKSceneFader* fader = g->display->GetSceneFader();
+  for (int i = 3; i < 6; ++i) g->layers[i]->SetVisible(0);
+  ref_ptr<PlainTextWindow> window(new PlainTextWindow());
+  root->AddChild(window.Get(), 900);
+  window->SetName("ラヴェラ", "ravela");
+  window->SetText(kPageText);
+  for (int i = 0; i < 4; ++i) Step(root);
+  const char* const backgrounds[2] = {"pic/bg/bg002.lyr", "pic/bg/bg003.lyr"};
+  int turn = 0;
+  double worstOfAll = 0;
+  for (auto _ : state) {
+    if (decode) {
+      // Emptying the cache also sets its limit to 0: put the image manager's own back.
+      b->bgMng->ClearCache();
+      b->bgMng->SetCacheLimit(KivoBgMng::kCacheLimit);
+    }
+    double worst = 0;
+    const auto frame = [&](const std::function<void()>& work) {
+      const std::clock_t start = std::clock();
+      work();
+      Step(root);
+      worst = std::max(worst, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    };
+    frame([&] { fader->Begin(); });
+    frame([] {});
+    frame([&] {
+      const ref_ptr<IKBg> picture = LoadImage(backgrounds[turn++ % 2], 5);
+      if (!picture) state.SkipWithError("no sample background");
+      g->layers[0]->SetLayerSprite(Picture(picture.Get(), 0).Get(), 0);
+      window->Clear();
+    });
+    const ref_ptr<SfCrossFade> fade(new SfCrossFade(4));
+    frame([&] { fader->Start(fade.Get(), 700); });
+    for (int i = 0; i < 100 && fader->IsBusy(); ++i) frame([] {});
+    frame([&] {
+      window->SetName("ラヴェラ", "ravela");
+      StartReveal(window.Get());
+    });
+    state.SetIterationTime(worst);
+    worstOfAll = std::max(worstOfAll, worst);
+  }
+  window->Detach();
+  Step(root);
+  for (int i = 3; i < 6; ++i) g->layers[i]->SetVisible(1);
+  state.counters["worst_ms"] = worstOfAll * 1000.0;
+  Report(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,6 +438,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("backlog/first_frame", BacklogFirstFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("backlog/scroll_frame", BacklogScrollFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("page/reveal_frame", PageRevealFrame)->Unit(benchmark::kMicrosecond);
+    for (const bool decode : {true, false})
+      benchmark::RegisterBenchmark(decode ? "page/turn_worst_frame/decoded" : "page/turn_worst_frame/cached",
+                                   [decode](benchmark::State& state) { PageTurnWorstFrame(state, decode); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
   } else {
     std::fprintf(stderr, "scene_bench: no loader module or sample data; the backlog cases are left out\n");
   }

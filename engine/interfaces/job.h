@@ -158,8 +158,9 @@ struct IKRootJob : IKJob {
   // (frames then draw nothing).
   virtual HRESULT SetDrawTarget(const std::int32_t* size) = 0;
   virtual const std::int32_t* GetTargetSize() = 0;  // the target's two ints; null without one
-  // The target of the frame's last layer (an effector's own while one is open), else the root's.
-  // A layer's target stays held until the end of the frame after the one that last used it.
+  // The target of the last layer of the latest whole frame (an effector's own while one is
+  // open), else the root's; asked during a frame, still the frame before's. A layer's target
+  // stays held until the end of the frame after the one that last used it.
   virtual IKDrawTarget* GetDrawTarget() = 0;
   // What changed in this frame and the one before: the areas the window must copy.
   virtual IKMultiRects* GetPresentRects() = 0;

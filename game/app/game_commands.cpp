@@ -63,6 +63,7 @@ std::int32_t Load(const char*, const char*, IKScenario*) {
   ForgetRequest();
   return left ? 1 : 2;
 }
+
 std::int32_t Config(const char*, const char*, IKScenario*) {
   OpenConfigScreen("");
   ForgetRequest();

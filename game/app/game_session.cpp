@@ -77,6 +77,14 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       RunTestMode();
       return true;
+    case kTitleMemory: {
+      RunCrossFade(TitleFadeMs(code));
+      if (engine) engine->Reset(nullptr);
+      MemoryMenu menu(MakeReplayScene);
+      menu.Open(1);
+      menu.Run();
+      return true;
+    }
     case kTitleLoad: {
       RunCrossFade(TitleFadeMs(code));
       OpenSaveLoadScreen(1);
@@ -93,14 +101,6 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       OpenConfigScreen(code == kTitleConfig ? "" : "volume");
       return true;
-    case kTitleMemory: {
-      RunCrossFade(TitleFadeMs(code));
-      if (engine) engine->Reset(nullptr);
-      MemoryMenu menu(MakeReplayScene);
-      menu.Open(1);
-      menu.Run();
-      return true;
-    }
     case kTitleExtra: {
       RunCrossFade(TitleFadeMs(code));
       if (engine) engine->Reset(nullptr);

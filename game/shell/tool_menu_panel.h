@@ -18,7 +18,7 @@
 
 class ToolMenuPanel final : public KivoUISprite {
  public:
-  enum : std::int32_t { kHiddenOffset = 247, kPeekOffset = 184 };
+  static constexpr std::int32_t kHiddenOffset = 247, kPeekOffset = 184;
   enum Phase : std::int32_t {
     kPhaseHidden = 0,
     kPhaseAtRest = 1,

@@ -65,6 +65,19 @@ void ForEachFillRow(IKBg* image, const KivoRect* rect, const KivoRect* clip, F&&
   for (std::int32_t y = area.y0; y < area.y1; ++y) f(view.Row(y) + area.x0, n);
 }
 
+// An opaque fill: the rows as one run when they lie end to end, so that long fills run as one
+// store.
+void StoreRows(IKBg* image, const KivoRect* rect, const KivoRect* clip, std::uint32_t value) {
+  const Surface<PixelXRGB> view(image);
+  KivoRect area;
+  if (!FillArea(view, rect, clip, area)) return;
+  const std::size_t n = static_cast<std::size_t>(area.x1 - area.x0);
+  std::ptrdiff_t step = 0;
+  if (std::uint32_t* block = fast::JoinedRows(view, area.y0, area.y1, area.x0, n, step))
+    return fast::StoreSpan(block, n * static_cast<std::size_t>(area.y1 - area.y0), value);
+  for (std::int32_t y = area.y0; y < area.y1; ++y) fast::StoreSpan(view.Row(y) + area.x0, n, value);
+}
+
 }  // namespace
 
 void FastBltKernel(IKBg* dstImage, IKBg* srcImage, std::int32_t x, std::int32_t y, std::uint32_t op,
@@ -109,15 +122,12 @@ void FastFillRectKernel(IKBg* dst, std::uint32_t colour, std::uint32_t op, const
                         const KivoRect* clip) {
   const std::uint32_t rgb = colour & 0x00FFFFFFu;
   if (IsArgbDestination(dst)) {
-    if (op == 255) {
-      ForEachFillRow(dst, rect, clip, [rgb](std::uint32_t* d, std::size_t n) { fast::StoreSpan(d, n, rgb | 0xFF000000u); });
-      return;
-    }
+    if (op == 255) return StoreRows(dst, rect, clip, rgb | 0xFF000000u);
     fast::ConstantOver over(op);
     over.SetColour(rgb);
     ForEachFillRow(dst, rect, clip, [&over](std::uint32_t* d, std::size_t n) { over.Fill(d, n); });
   } else if (op == 255) {
-    ForEachFillRow(dst, rect, clip, [rgb](std::uint32_t* d, std::size_t n) { fast::StoreSpan(d, n, rgb); });
+    StoreRows(dst, rect, clip, rgb);
   } else {
     ForEachFillRow(dst, rect, clip, [rgb, op](std::uint32_t* d, std::size_t n) { fast::MixFillSpan(d, n, rgb, op); });
   }

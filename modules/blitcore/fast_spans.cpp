@@ -41,6 +41,9 @@ namespace {
 SpanPath ProbePath() { return plat::CpuHasAvx2() ? SpanPath::kAvx2 : SpanPath::kSse2; }
 SpanPath g_path = ProbePath();
 
+// Pixels from which StoreSpan uses the string store.
+constexpr std::size_t kStringStoreMin = 16384;
+
 // The AVX2 kernels are entered only when the probe (or a test that checked it) chose them.
 template <class F>
 F* Pick(F* avx, F* sse) {
@@ -105,6 +108,21 @@ void AddFillSpan(std::uint32_t* d, std::size_t n, std::uint32_t colour, std::uin
 }
 
 void StoreSpan(std::uint32_t* d, std::size_t n, std::uint32_t value) {
+#if defined(__x86_64__)
+  // Long runs go through the processor's string store, which fills whole cache lines faster than
+  // the vector loop does (measured on the bench machine); short ones through the vector stores.
+  if (n >= kStringStoreMin) {
+    if (reinterpret_cast<std::uintptr_t>(d) & 4) {
+      *d++ = value;
+      --n;
+    }
+    std::uint64_t* q = reinterpret_cast<std::uint64_t*>(d);
+    std::size_t count = n / 2;
+    asm volatile("rep stosq" : "+D"(q), "+c"(count) : "a"(std::uint64_t{value} << 32 | value) : "memory");
+    if (n & 1) d[n - 1] = value;
+    return;
+  }
+#endif
   Pick(avx2::StoreSpan, sse2::StoreSpan)(d, n, value);
 }
 

@@ -14,6 +14,12 @@ namespace blit::fast {
 
 enum class Walk { A, B };
 
+// The rows y0 to y1 - 1 from column x0, n pixels each, when they lie end to end in memory (a
+// whole-width piece of an image without row padding, top-down or bottom-up): the lowest
+// address, with step the distance from one row to the next (n or -n). Otherwise null.
+std::uint32_t* JoinedRows(const SurfaceBase& view, std::int32_t y0, std::int32_t y1, std::int32_t x0, std::size_t n,
+                          std::ptrdiff_t& step);
+
 class RowWalker {
  public:
   RowWalker(const BlitGeometry& g, const SurfaceBase& dst, const SurfaceBase& src, Walk walk);
@@ -65,6 +71,7 @@ class RowWalker {
   Walk walk_;
   std::vector<std::int32_t> columns_;  // source column per drawn destination column
   std::size_t first_ = 0, last_ = 0;   // destination columns (from dst.x0) whose samples exist
+  bool everyOther_ = false;            // the columns step by exactly 2 (a halving)
   std::vector<std::uint32_t> row_;
 };
 

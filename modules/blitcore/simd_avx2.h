@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace blit::fast::avx2 {
 namespace {
@@ -43,10 +44,13 @@ inline V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
 inline V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
 inline V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
 inline V SubSatU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+inline V SubSatU16(V a, V b) { return _mm256_subs_epu16(a, b); }
 inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
 inline VF ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm256_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
+// Signed 16-bit maximum.
+inline V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
 // a where the mask is set, b elsewhere (masks are whole bytes).
 inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
@@ -64,6 +68,17 @@ inline void AlphaLanes(V v, V& lo, V& hi) {
   constexpr char z = static_cast<char>(0x80);
   lo = Spread(v, 3, z, 7, z);
   hi = Spread(v, 11, z, 15, z);
+}
+// A value below 2^16 in each pixel's 32-bit lane, copied to both of its 16-bit lanes.
+inline V PairLanes(V v) {
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5, 8,
+                                                 9, 8, 9, 12, 13, 12, 13));
+}
+// Each pixel's top byte in both 16-bit lanes of its own 32 bits.
+inline V AlphaPairs(V v) {
+  constexpr char z = static_cast<char>(0x80);
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z, 3, z, 3, z, 7, z, 7, z,
+                                                 11, z, 11, z, 15, z, 15, z));
 }
 
 }  // namespace

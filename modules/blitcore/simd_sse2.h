@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace blit::fast::sse2 {
 namespace {
@@ -43,10 +44,13 @@ inline V Eq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
 inline V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
 inline V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
 inline V SubSatU8(V a, V b) { return _mm_subs_epu8(a, b); }
+inline V SubSatU16(V a, V b) { return _mm_subs_epu16(a, b); }
 inline bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
 inline VF ToFloat(V v) { return _mm_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm_div_ps(a, b); }
+// Signed 16-bit maximum.
+inline V Max16(V a, V b) { return _mm_max_epi16(a, b); }
 // a where the mask is set, b elsewhere.
 inline V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
@@ -58,6 +62,13 @@ inline void PixelLanes(V v, V& lo, V& hi) {
 }
 // Each pixel's top byte, spread likewise.
 inline void AlphaLanes(V v, V& lo, V& hi) { PixelLanes(Shr32<24>(v), lo, hi); }
+// A value below 2^16 in each pixel's 32-bit lane, copied to both of its 16-bit lanes.
+inline V PairLanes(V v) { return Or(v, Shl32<16>(v)); }
+// Each pixel's top byte in both 16-bit lanes of its own 32 bits.
+inline V AlphaPairs(V v) {
+  v = Shr32<24>(v);
+  return Or(v, Shl32<16>(v));
+}
 
 }  // namespace
 }  // namespace blit::fast::sse2

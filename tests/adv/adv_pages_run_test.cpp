@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "engine/interfaces/display.h"
+#include "engine/runtime/object/accessors.h"
 #include "platform/event_injection.h"
 #include "tests/adv/adv_fixture.h"
 #include "tests/support/recording_sound.h"
@@ -15,6 +17,8 @@ constexpr int kEnter = 13;
 constexpr int kCtrl = 17;
 
 std::int32_t CurrentLine(IKScenario* s) { return CdbLong(s->GetPageNode(), "exec_ptr/lineno"); }
+
+IKSceneFader* Fader() { return GetDisplay() ? GetDisplay()->GetSceneFader() : nullptr; }
 
 }  // namespace
 
@@ -187,16 +191,18 @@ TEST_F(AdvPagesRun, GoldenFramesOfTheRevealTheWaitMarkTheHiddenWindowTheLiftedWi
     if (line == 11 && window_->WaitMarkOn() && !markSeen) markSeen = now;
     if (markSeen && now > markSeen) shoot("complete_with_wait_mark");
     if (line == 14) shoot("hidden_window");
-    // The window over a half-run transition that does not wait is checked by state, not picture:
-    // lifted above the fader while the page waits.
+    // The window over a transition that does not wait: lifted above the fader while the page
+    // waits, and on screen half way through the second's cross fade.
     if (line == 14 && scene_->IsWindowLifted() && !liftedAt) liftedAt = now;
+    if (liftedAt && now >= liftedAt + 500 && scene_->IsWindowLifted() && Fader() && Fader()->IsBusy())
+      shoot("window_over_transition");
     if (menu_->HasParent() && !menu_->IsEffectRunning() && !menuSeen) menuSeen = now;
     if (menuSeen && now > menuSeen) shoot("menu_open");
   }));
   Root()->AddChild(camera.Get(), 1000);
   EXPECT_TRUE(Play("pages"));
   camera->Detach();
-  EXPECT_EQ(taken.size(), 4u);
+  EXPECT_EQ(taken.size(), 5u);
   EXPECT_NE(liftedAt, 0u);
   EXPECT_FALSE(scene_->IsWindowLifted());
 }

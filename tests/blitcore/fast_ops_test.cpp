@@ -136,6 +136,32 @@ void CompareSpanCases() {
   }
 }
 
+// Every (alpha, byte) pair through every span at its lowest, a middle and its highest opacity:
+// a source byte of 255 shows any weight exactly (floor(255 w / 256) = w - 1 for w >= 1), and the
+// other bytes cover every product. With alpha outermost each alpha fills whole groups (clear,
+// opaque and uniform runs take their shortcuts); with alpha innermost every group is mixed.
+void CompareSpansForEveryAlphaAndByte() {
+  std::vector<std::uint32_t> s(65536), d(65536);
+  for (int order = 0; order < 2; ++order) {
+    for (std::uint32_t i = 0; i < 65536; ++i) {
+      const std::uint32_t a = order == 0 ? i >> 8 : i & 0xFF, c = order == 0 ? i & 0xFF : i >> 8;
+      s[i] = a << 24 | c << 16 | 0xFF00u | (255 - c);
+      d[i] = (c * 37 & 0xFF) << 24 | (255 - c) << 16 | c << 8 | 0xFFu;
+    }
+    s[0] = 0x12345678u;  // the fill colour of the fill cases
+    for (const SpanCase& c : kSpanCases) {
+      for (std::uint32_t op : {c.opLo, (c.opLo + c.opHi) / 2, c.opHi}) {
+        std::vector<std::uint32_t> want = d, got = d;
+        for (std::size_t i = 0; i < s.size(); ++i) c.plain(want[i], s[i], op);
+        c.fast(got.data(), s.data(), s.size(), op);
+        for (std::size_t i = 0; i < s.size(); ++i)
+          ASSERT_EQ(got[i], want[i]) << c.name << " op " << op << " order " << order << " pixel " << i << std::hex
+                                     << " s " << s[i] << " d " << d[i];
+      }
+    }
+  }
+}
+
 void CompareTowardForEveryBytePair() {
   // Every (source, destination) byte pair, four pairs per pixel.
   std::vector<std::uint32_t> s(16384), d(16384);
@@ -155,6 +181,10 @@ void CompareTowardForEveryBytePair() {
 
 TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
   difftest::ForEachSpanPath([] { CompareSpanCases(); });
+}
+
+TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndByte) {
+  difftest::ForEachSpanPath([] { CompareSpansForEveryAlphaAndByte(); });
 }
 
 TEST_F(FastOpsTest, TowardSpanMatchesForEveryBytePairAndOpacity) {

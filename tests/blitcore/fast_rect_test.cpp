@@ -176,3 +176,57 @@ TEST_F(BgTest, FastStretchesMatchPlainForWholeFactors) {
             }
   });
 }
+
+TEST_F(BgTest, FastOpaqueFillsMatchPlainOnWholeAndCutRows) {
+  ForEachSpanPath([] {
+    // Whole-width fills long enough to run as one store (odd sizes, the top or bottom rows cut),
+    // and clips that cut columns, which go row by row.
+    Rng rng(0x5EED0004);
+    const KivoSize sizes[] = {{129, 131}, {200, 100}, {7, 3001}, {1, 20000}};
+    const KivoRect clips[] = {{-5, -5, 20000, 20000}, {0, 1, 20000, 99}, {1, 0, 200, 131}, {0, 50, 3, 60}};
+    for (std::uint8_t dm : {0, 1})
+      for (const KivoSize& size : sizes)
+        for (const KivoRect& clip : clips) {
+          ref_ptr<IKBg> plainDst = bgtest::MakeImage(size.cx, size.cy, dm);
+          Paint(plainDst, rng);
+          ref_ptr<IKBg> fastDst = Twin(plainDst);
+          const std::uint32_t colour = rng.U32();
+          blit::FillRectKernel(plainDst.Get(), colour, 255, nullptr, &clip);
+          blit::FastFillRectKernel(fastDst.Get(), colour, 255, nullptr, &clip);
+          ASSERT_EQ(FirstDifference(plainDst, fastDst), "") << "mode " << int{dm} << " size " << size.cx << "x" << size.cy
+                                                            << " clip " << clip.x0 << "," << clip.y0;
+        }
+  });
+}
+
+TEST_F(BgTest, FastCopiesMatchPlainForWholeRowBlocks) {
+  ForEachSpanPath([] {
+    // Same-width images copied whole (one block move when long enough), shifted, with clips that
+    // keep or cut whole rows, and an image onto itself with and without overlap.
+    Rng rng(0x5EED0005);
+    const KivoSize sizes[] = {{200, 100}, {129, 131}, {1, 20000}};
+    const std::int32_t shifts[] = {0, 7, -5};
+    const KivoRect clips[] = {{-5, -5, 20000, 20000}, {0, 1, 20000, 90}, {1, 0, 200, 131}};
+    for (const KivoSize& size : sizes)
+      for (std::int32_t y : shifts)
+        for (const KivoRect& clip : clips) {
+          ref_ptr<IKBg> src = bgtest::MakeImage(size.cx, size.cy, 0);
+          ref_ptr<IKBg> plainDst = bgtest::MakeImage(size.cx, size.cy, 0);
+          Paint(src, rng);
+          Paint(plainDst, rng);
+          ref_ptr<IKBg> fastDst = Twin(plainDst);
+          blit::BltKernel(plainDst.Get(), src.Get(), 0, y, 255, nullptr, nullptr, &clip);
+          blit::FastBltKernel(fastDst.Get(), src.Get(), 0, y, 255, nullptr, nullptr, &clip);
+          ASSERT_EQ(FirstDifference(plainDst, fastDst), "") << "size " << size.cx << "x" << size.cy << " at " << y;
+        }
+    for (std::int32_t y : {100, 30, -30}) {
+      ref_ptr<IKBg> plainImg = bgtest::MakeImage(200, 200, 0);
+      Paint(plainImg, rng);
+      ref_ptr<IKBg> fastImg = Twin(plainImg);
+      const KivoRect half{0, 0, 200, 100};
+      blit::BltKernel(plainImg.Get(), plainImg.Get(), 0, y, 255, &half, nullptr, nullptr);
+      blit::FastBltKernel(fastImg.Get(), fastImg.Get(), 0, y, 255, &half, nullptr, nullptr);
+      ASSERT_EQ(FirstDifference(plainImg, fastImg), "") << "onto itself at " << y;
+    }
+  });
+}

@@ -11,8 +11,12 @@
 #include "engine/data/open_file_stream.h"
 #include "engine/runtime/object/accessors.h"
 #include "game/app/game_rules.h"
+#include "game/screens/config_screen.h"
+#include "game/screens/config_slider.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
+#include "game/shell/screen_mark.h"
+#include "platform/clock.h"
 #include "platform/event_injection.h"
 #include "platform/files.h"
 #include "platform/png_file.h"
@@ -164,15 +168,59 @@ TEST_F(GameAppRunTest, TitleCodesFadeByTheTable) {
   EXPECT_EQ(Engine(), nullptr) << "the quit lets the interpreter go";
 }
 
+TEST_F(GameAppRunTest, ConfigurationCodesOpenTheirPageAfterTheirFade) {
+  ASSERT_EQ(Start(), S_OK);
+  const struct {
+    std::int32_t code;
+    bool volume;
+  } cases[] = {{kTitleConfig, false}, {kTitleVolume, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::uint64_t marks = LatestScreenMark().number;
+    const std::uint32_t start = plat::TimeMs();
+    std::uint32_t markedAt = 0;
+    bool sliders = false, escaped = false, goOn = false;
+    // The title leaves its picture captured, as before the quit below.
+    Timed([&] {
+            BeginSceneFade();
+            goOn = app_->RunTitleCode(c.code);
+          },
+          [&](int) {
+            if (markedAt != 0) {
+              if (!escaped) plat::InjectKey(27, false);
+              escaped = true;
+              return;
+            }
+            const ScreenMark mark = LatestScreenMark();
+            if (mark.number <= marks || mark.name != "config") return;
+            markedAt = plat::TimeMs();
+            IKRootJob* root = GetRootJob();
+            KivoJobEnum* it = root->BeginChildren();
+            while (IKJob* job = root->NextChild(it)) {
+              if (job->GetPriority() != kConfigWindowPriority) continue;
+              KivoJobEnum* rows = job->BeginChildren();
+              while (IKJob* row = job->NextChild(rows)) sliders = sliders || dynamic_cast<ConfigSlider*>(row);
+              job->EndChildren(rows);
+            }
+            root->EndChildren(it);
+            plat::InjectKey(27, true);
+          });
+    EXPECT_TRUE(goOn);
+    ASSERT_NE(markedAt, 0u) << "the screen took input";
+    EXPECT_GE(markedAt - start, static_cast<std::uint32_t>(TitleFadeMs(c.code) + kConfigFadeMs));
+    EXPECT_EQ(sliders, c.volume) << "the page";
+  }
+}
+
 TEST_F(GameAppRunTest, MainLoopsOnTheTitleUntilQuitWithThePreviousCode) {
-  app_->codes = {3, 7, 4};
+  app_->codes = {11, 7, 12};
   RunMain();
-  EXPECT_EQ(app_->previous, (std::vector<std::int32_t>{0, 3, 7, 4}));
+  EXPECT_EQ(app_->previous, (std::vector<std::int32_t>{0, 11, 7, 12}));
   EXPECT_EQ(Engine(), nullptr);
 }
 
 TEST_F(GameAppRunTest, QuitThroughMainSavesTheGlobalData) {
-  app_->codes = {3, 3, 3, 3, 3, 3};
+  app_->codes = {7, 7, 7, 7, 7, 7};
   EnableCloseToQuit();
   bool mutedBeforeQuit = false;
   app_->SetConfigFile(ConfigPath());

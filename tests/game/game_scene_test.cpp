@@ -12,6 +12,7 @@
 #include "game/app/game_scene.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/message_window.h"
+#include "game/shell/screen_mark.h"
 #include "game/shell/yes_no_dialog.h"
 #include "platform/event_injection.h"
 #include "tests/game/game_app_fixture.h"
@@ -324,10 +325,20 @@ TEST_F(GameSceneTest, DemoDigestJumpsOnYes) {
   EXPECT_EQ(LocalLong("/torivane/system/demo/quit_to_digest"), 1);
 }
 
-TEST_F(GameSceneTest, ScreenCommandsWithoutTheirScreensGoOnAndForgetTheRequest) {
+TEST_F(GameSceneTest, ConfigurationCommandsOpenTheScreenGoOnAndForgetTheRequest) {
   for (auto* command : {&game_commands::Config, &game_commands::Volume}) {
-    Engine()->Request("save", "");
-    EXPECT_EQ(System(command, true), 1);
+    Engine()->Request("config", "");
+    const std::uint64_t marks = LatestScreenMark().number;
+    int markedAt = -1;
+    std::int32_t r = 0;
+    RunModal([&] { r = command("", "", Engine()); },
+             [&](int n) {
+               if (markedAt < 0 && LatestScreenMark().number > marks && LatestScreenMark().name == "config") markedAt = n;
+               if (markedAt >= 0 && n == markedAt + 2) plat::InjectKey(27, true);
+               if (markedAt >= 0 && n == markedAt + 3) plat::InjectKey(27, false);
+             });
+    EXPECT_GE(markedAt, 0) << "the screen took input";
+    EXPECT_EQ(r, 1);
     EXPECT_EQ(Engine()->GetPendingRequest(), nullptr);
   }
 }

@@ -199,9 +199,11 @@ TEST_F(MenuGalleryScreenTest, MusicPageStartsNothingAndPlaysTheClickedTitle) {
   };
   std::vector<std::string> playsAtOpen;
   bool title1OnAtOpen = false, placed = true, bothOn = false;
+  std::int32_t current = -1;
   onFrame = [&](int) {
     if (!menu_ || !menu_->MusicPage()) return;
     BgmPage* page = menu_->MusicPage();
+    current = page->Current();
     if (page->Button(1)->IsOn() && page->Button(11)->IsOn()) bothOn = true;
   };
   const ScreenRun run = RunScreen(
@@ -218,7 +220,6 @@ TEST_F(MenuGalleryScreenTest, MusicPageStartsNothingAndPlaysTheClickedTitle) {
                    page->Button(i)->GetSize()[0] == w && page->Button(i)->GetSize()[1] == h;
         }
         menu.Run();
-        EXPECT_EQ(page->Current(), 9);
         menu_ = nullptr;
       },
       // Title 12 on; title 12 off (the current one); on again; then title 10, whose piece the
@@ -230,6 +231,7 @@ TEST_F(MenuGalleryScreenTest, MusicPageStartsNothingAndPlaysTheClickedTitle) {
   EXPECT_TRUE(title1OnAtOpen);
   EXPECT_TRUE(placed) << "titles at the left of \"%bgm\", spread down it, sized by \"%text\" + 8";
   EXPECT_TRUE(bothOn) << "the old title goes off on the frame after the new one came on";
+  EXPECT_EQ(current, 9);
   EXPECT_EQ(sound_.Texts("music.Play"),
             (std::vector<std::string>{kMenuMusic, "music.Play music//BGM01.wav 1 0 0 0", "music.Play music// 0 0 0 0"}))
       << "title 12 plays piece 90 once; turning it off and on again neither stops nor restarts it";
@@ -306,6 +308,49 @@ TEST_F(MenuGalleryScreenTest, TitleCodeFiveResetsTheInterpreterAndOpensTheCgPage
   FinishPendingFade();
   Frame();
   EXPECT_EQ(ScreenJobsLeft(), 0);
+}
+
+TEST_F(MenuGalleryScreenTest, ATabSwitchesPagesAndTheCurrentTabChangesNothing) {
+  struct Seen {
+    std::int32_t tab;
+    bool tabsOn[3];
+    bool pages[3];  // visible
+    bool marked;
+  };
+  std::vector<Seen> atMarks;
+  std::uint64_t lastMark = LatestScreenMark().number;
+  onFrame = [&](int) {
+    const ScreenMark mark = LatestScreenMark();
+    if (menu_ && mark.number != lastMark && mark.name == "gallery") {
+      Seen s{menu_->CurrentTab(), {}, {}, false};
+      for (std::int32_t i = 0; i < 3; ++i) {
+        s.tabsOn[i] = menu_->Tab(i)->IsOn();
+        s.marked = s.marked || menu_->Tab(i)->GetMark();
+      }
+      s.pages[0] = menu_->ScenePage()->IsVisible();
+      s.pages[1] = menu_->CgPage()->IsVisible();
+      s.pages[2] = menu_->MusicPage()->IsVisible();
+      atMarks.push_back(s);
+    }
+    lastMark = mark.number;
+  };
+  const std::string tab = "click-layer pic/parts/memory/memory.lyr %btn_common ";
+  const ScreenRun run = RunGallery(1, "move 5 5\nscreen gallery\n" + tab + "2\nscreen gallery\nwait 100\n" + tab +
+                                          "2\nwait 1000\n" + tab + "0\nscreen gallery\nkey escape\n");
+  onFrame = nullptr;
+  EXPECT_EQ(run.error, "");
+  ASSERT_EQ(atMarks.size(), 3u) << "clicking the current tab again makes no change";
+  EXPECT_EQ(atMarks[1].tab, 2);
+  EXPECT_TRUE(atMarks[1].tabsOn[2]);
+  EXPECT_FALSE(atMarks[1].tabsOn[1]) << "the old tab is switched off";
+  EXPECT_TRUE(atMarks[1].pages[2]);
+  EXPECT_FALSE(atMarks[1].pages[1]);
+  EXPECT_FALSE(atMarks[1].marked) << "the tabs are unmarked after the change";
+  EXPECT_EQ(atMarks[2].tab, 0);
+  EXPECT_TRUE(atMarks[2].pages[0]);
+  EXPECT_FALSE(atMarks[2].pages[2]);
+  EXPECT_FALSE(atMarks[2].tabsOn[2]);
+  FinishPendingFade();
 }
 
 TEST_F(MenuGalleryScreenTest, BadTableEntriesLeaveGroupsOutAndAMissingPictureShowsNothing) {

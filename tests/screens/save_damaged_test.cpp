@@ -113,7 +113,7 @@ TEST_F(ScreensSaveDamaged, DamagedSlotsLookEmptyAndCannotBeLoaded) {
     }
   };
   // Slot 9 is the only one to load: the newest, so it has the focus.
-  const std::string script = "screen load\nwait 2000\nclick-layer pic/parts/save/save.lyr %page 5\nwait 1500\nkey escape\n";
+  const std::string script = "screen load\nwait 2000\nshot damaged_load\nclick-layer pic/parts/save/save.lyr %page 5\nwait 1500\nkey escape\n";
   bool result = false;
   const ScreenRun run = RunScreen([&] { result = OpenSaveLoadScreen(1); }, script, 2000);
   EXPECT_FALSE(run.quit) << run.error;
@@ -128,6 +128,8 @@ TEST_F(ScreensSaveDamaged, DamagedSlotsLookEmptyAndCannotBeLoaded) {
   EXPECT_TRUE(panelText) << "the good save's panel";
   EXPECT_TRUE(clipped);
   EXPECT_EQ(historyCount, 1) << "the name without a CP932 form is passed over";
+  // Empty slots where the files are damaged; the panel shows "？" for what no font has.
+  ExpectPng(ShotPath("damaged_load"), "screens/save_damaged_load");
 }
 
 TEST_F(ScreensSaveDamaged, ADamagedSlotIsOverwrittenAfterTheOverwriteQuestion) {

@@ -18,6 +18,7 @@
 #include "engine/data/open_file_stream.h"
 #include "platform/dir_list.h"
 #include "tests/screens/save_test.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -73,6 +74,7 @@ TEST_F(ScreensSaveKill, ASlotSaveKilledAnywhereLeavesTheOldOrTheNewSave) {
   // A write takes a few hundred microseconds: kills land before, inside and between writes.
   std::uniform_int_distribution<int> delayUs(0, 1500);
   int newSeen = 0;
+  std::string checked, checkedText;
   for (int k = 0; k < kKills; ++k) {
     const pid_t child = StartWriter(image);
     ASSERT_GT(child, 0) << "the writer did not start";
@@ -80,18 +82,23 @@ TEST_F(ScreensSaveKill, ASlotSaveKilledAnywhereLeavesTheOldOrTheNewSave) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 
-    IKBg* thumbnail = nullptr;
-    IKCDBNode* info = nullptr;
-    ASSERT_EQ(scenario_->ReadSavePreviewFile("save/data001.sav", nullptr, &thumbnail, &info), S_OK)
-        << "kill " << k << ", seed " << seed;
-    const std::string text = info ? CdbString(info, "page/text/text", "") : "";
-    if (thumbnail) thumbnail->Release();
-    if (info) info->Release();
-    ASSERT_TRUE(text == kOld || text == kNew) << "kill " << k << ", seed " << seed << ": " << text;
-    newSeen += text == kNew;
-    IKCDBNode* tree = nullptr;
-    ASSERT_EQ(scenario_->ReadSaveTreeFile("save/data001.sav", nullptr, &tree), S_OK) << "kill " << k;
-    if (tree) tree->Release();
+    // A file of bytes already checked reads as it did then.
+    const std::string bytes = ReadWholeFile("save/data001.sav");
+    if (bytes != checked) {
+      IKBg* thumbnail = nullptr;
+      IKCDBNode* info = nullptr;
+      ASSERT_EQ(scenario_->ReadSavePreviewFile("save/data001.sav", nullptr, &thumbnail, &info), S_OK)
+          << "kill " << k << ", seed " << seed;
+      checkedText = info ? CdbString(info, "page/text/text", "") : "";
+      if (thumbnail) thumbnail->Release();
+      if (info) info->Release();
+      ASSERT_TRUE(checkedText == kOld || checkedText == kNew) << "kill " << k << ", seed " << seed << ": " << checkedText;
+      IKCDBNode* tree = nullptr;
+      ASSERT_EQ(scenario_->ReadSaveTreeFile("save/data001.sav", nullptr, &tree), S_OK) << "kill " << k;
+      if (tree) tree->Release();
+      checked = bytes;
+    }
+    newSeen += checkedText == kNew;
 
     auto cursor = plat::SaveDirCursor::Open("save");
     ASSERT_TRUE(cursor);

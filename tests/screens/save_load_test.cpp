@@ -9,11 +9,13 @@
 #include "engine/data/cdb_values.h"
 #include "engine/runtime/app/app_manager.h"
 #include "game/app/game_rules.h"
+#include "game/app/game_scene.h"
 #include "game/screens/save_info_panel.h"
 #include "game/screens/save_load_screen.h"
 #include "game/screens/save_slot_button.h"
 #include "game/shell/screen_mark.h"
 #include "tests/screens/save_test.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -97,6 +99,49 @@ TEST_F(ScreensSaveLoad, ShowsTheNewestSlotAndLoadsItFromTheTitle) {
   EXPECT_FALSE(historyNumbered) << "slots of a group carry no number";
   EXPECT_NE(resumedText, "") << "the run did not resume at slot 7's page";
   ExpectPng(ShotPath("load_page0"), "screens/save_load_page0");
+}
+
+TEST_F(ScreensSaveLoad, TheGamesLoadCommandStopsTheRunWithTheLoadPending) {
+  answers_ = {Answer::kYes};
+  ref_ptr<GameScene> scene(new GameScene(0));
+  int settled = 0;
+  bool requested = false;
+  onFrame = [&](int frame) {
+    AnswerQuestions(frame);
+    if (!requested && std::strstr(CdbString(scenario_->GetPageNode(), "text/text", ""), kSlot7Text) &&
+        ++settled == 100) {
+      scenario_->Request("load", "");
+      requested = true;
+    }
+  };
+  const KivoPoint slot3 = SlotCentre(2);
+  const std::string script = "screen load\nwait 1000\nclick " + std::to_string(slot3.x) + " " +
+                             std::to_string(slot3.y) + "\n";
+  const ScreenRun run = RunScreen(
+      [&] {
+        scenario_->Reset("4_01");
+        scene->Open();
+        scenario_->Play(scene.Get());
+      },
+      script, 3000);
+  if (scene->IsOpen()) scene->Close();
+  // The command answered 2: the run ended by itself, the load left for the main loop.
+  EXPECT_FALSE(run.quit) << run.error;
+  EXPECT_EQ(questions_, std::vector<std::string>{"ロードしてもよろしいですか？"});
+  ASSERT_TRUE(scenario_->HasPendingLoad());
+  IKStream* pending = nullptr;
+  ASSERT_EQ(scenario_->GetPendingLoad(&pending), S_OK);
+  const ref_ptr<IKStream> stream = ref_ptr<IKStream>::Adopt(pending);
+  scenario_->ClearPendingLoad();
+  // The stream is slot 3's file, and it restores.
+  const std::string file = ReadWholeFile("save/data003.sav");
+  std::string bytes(stream->GetSize(), '\0');
+  stream->Seek(0);
+  ASSERT_EQ(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())), file.size());
+  EXPECT_EQ(bytes, file);
+  stream->Seek(0);
+  scenario_->Reset(nullptr);
+  EXPECT_EQ(scenario_->RestoreState(stream.Get()), S_OK);
 }
 
 }  // namespace

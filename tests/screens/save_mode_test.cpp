@@ -14,6 +14,7 @@
 #include "game/screens/save_load_screen.h"
 #include "game/screens/save_slot_button.h"
 #include "game/shell/screen_mark.h"
+#include "game/shell/yes_no_dialog.h"
 #include "platform/dir_list.h"
 #include "tests/screens/save_test.h"
 #include "tests/support/test_files.h"
@@ -113,6 +114,23 @@ TEST_F(ScreensSaveMode, EscapeAnswersTrueAndRewritesTheGlobalData) {
   // Nothing of the screen is left.
   EXPECT_EQ(Find<SaveSlotList>(), nullptr);
   EXPECT_EQ(Find<SaveInfoPanel>(), nullptr);
+}
+
+TEST_F(ScreensSaveMode, AQuitDuringTheQuestionLeavesNothingBehind) {
+  bool asked = false;
+  onFrame = [&](int) { asked = asked || Find<YesNoDialog>() != nullptr; };
+  const std::string script = "screen save\nwait 300\n" + Click(SlotCentre(0)) + "wait 400\nclose\n";
+  const ScreenRun run = RunScreen([&] { OpenSaveLoadScreen(0); }, script, 600);
+  EXPECT_TRUE(run.quit) << run.error;
+  EXPECT_TRUE(asked);
+  // Jobs taken out leave the tree at the next frame.
+  Frame();
+  EXPECT_EQ(Find<YesNoDialog>(), nullptr);
+  EXPECT_EQ(Find<SaveSlotList>(), nullptr);
+  EXPECT_EQ(Find<SaveInfoPanel>(), nullptr);
+  EXPECT_EQ(Find<SaveSlotButton>(), nullptr);
+  for (const auto& e : fs::directory_iterator("save"))
+    EXPECT_NE(e.path().filename().string().rfind("data001", 0), 0u) << e.path();
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ std::vector<SoundCall>& Log() {
 
 void Record(const std::string& call) { Log().push_back(SoundCall{plat::TimeMs(), call}); }
 
+// How long a voice plays before it ends by itself; 0 plays until stopped.
+std::uint32_t& VoiceLength() {
+  static std::uint32_t ms = 0;
+  return ms;
+}
+
 std::string Text(const char* s) { return s ? s : "(null)"; }
 
 class RecordingPcmSound final : public KivoPlainRefObject<IKPcmSound> {
@@ -24,6 +30,7 @@ class RecordingPcmSound final : public KivoPlainRefObject<IKPcmSound> {
   HRESULT Play(std::int32_t flags) override {
     Record("voice.Play " + std::to_string(flags));
     playing_ = true;
+    started_ = plat::TimeMs();
     return S_OK;
   }
   HRESULT Close() override {
@@ -36,7 +43,10 @@ class RecordingPcmSound final : public KivoPlainRefObject<IKPcmSound> {
     return S_OK;
   }
   std::int32_t GetLevel() override { return level_; }
-  bool IsPlaying() override { return playing_; }
+  bool IsPlaying() override {
+    if (playing_ && VoiceLength() != 0 && plat::TimeMs() - started_ >= VoiceLength()) playing_ = false;
+    return playing_;
+  }
   HRESULT Open(const char* path, std::int32_t flags) override {
     Record("voice.Open " + Text(path) + " " + std::to_string(flags));
     return S_OK;
@@ -50,6 +60,7 @@ class RecordingPcmSound final : public KivoPlainRefObject<IKPcmSound> {
  private:
   std::int32_t level_ = 0;
   bool playing_ = false;
+  std::uint32_t started_ = 0;
 };
 
 class RecordingPcmDevice final : public KivoPlainRefObject<IKPcmDevice> {
@@ -160,9 +171,17 @@ class RecordingSeMng final : public KivoPlainRefObject<IKSeMng> {
 
 }  // namespace
 
-RecordingSound::RecordingSound() { Log().clear(); }
+RecordingSound::RecordingSound() {
+  Log().clear();
+  VoiceLength() = 0;
+}
 
-RecordingSound::~RecordingSound() { Uninstall(); }
+RecordingSound::~RecordingSound() {
+  Uninstall();
+  VoiceLength() = 0;
+}
+
+void RecordingSound::SetVoiceLength(std::uint32_t ms) { VoiceLength() = ms; }
 
 void RecordingSound::Install() {
   using namespace kivo_id;

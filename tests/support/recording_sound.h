@@ -28,6 +28,9 @@ class RecordingSound final {
   void Install();
   // Withdraws the published services.
   void Uninstall();
+  // Voices end by themselves ms after they start (fake clock); 0, the default, plays them until
+  // they are stopped.
+  void SetVoiceLength(std::uint32_t ms);
 
   const std::vector<SoundCall>& Calls() const;
   // The calls' texts alone, or those starting with prefix.

@@ -92,7 +92,14 @@ HRESULT KivoRootJob::SetDrawTargetObject(IKDrawTarget* target, std::int32_t clea
 const std::int32_t* KivoRootJob::GetTargetSize() { return target_ ? target_->GetSize() : nullptr; }
 
 IKDrawTarget* KivoRootJob::GetDrawTarget() {
-  return layers_.empty() ? target_.Get() : layers_.back().target.Get();
+  // Asked from a job's update the frame being collected has only the layers met so far: the
+  // screen still shows the last whole frame.
+  return shownLayered_ ? shownLayer_.Get() : target_.Get();
+}
+
+void KivoRootJob::KeepShownLayer() {
+  shownLayered_ = !layers_.empty();
+  shownLayer_.Assign(shownLayered_ ? layers_.back().target.Get() : nullptr);
 }
 
 HRESULT KivoRootJob::SetScreenRects(const KivoRect* screen, const KivoRect* view) {
@@ -122,7 +129,10 @@ HRESULT KivoRootJob::RunFrame() {
   } expire{expiredLayers_};
 
   base_.VisitPreOrder(this, collect_.Get());
-  if (!drawEnabled_ || !target_ || !current_) return S_OK;
+  if (!drawEnabled_ || !target_ || !current_) {
+    KeepShownLayer();
+    return S_OK;
+  }
 
   switch (target_->GetKind()) {
     case KIVO_DRAW_TARGET_2D:
@@ -138,6 +148,7 @@ HRESULT KivoRootJob::RunFrame() {
       RunInput();
       break;
   }
+  KeepShownLayer();
   return S_OK;
 }
 

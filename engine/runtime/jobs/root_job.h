@@ -82,6 +82,7 @@ class KivoRootJob final : public KivoJobTreeForward<IKRootJob, KivoRootJob> {
   bool MapMouse(std::int32_t* out);
   bool InScope(IKJob* job);
   IKJob* ChooseFirstFocus();
+  void KeepShownLayer();
   IKJob* Search(int direction);
   IKJob* FollowLink(std::intptr_t link, int code);
 
@@ -95,6 +96,10 @@ class KivoRootJob final : public KivoJobTreeForward<IKRootJob, KivoRootJob> {
   KivoJobBase base_;
   ref_ptr<IKCallbackProc_v1<IKJob*>> collect_;
   ref_ptr<IKDrawTarget> target_;
+  // What the latest whole frame showed: its last layer's target when a job opened a layer, else
+  // the root's own target (even one set since).
+  ref_ptr<IKDrawTarget> shownLayer_;
+  bool shownLayered_ = false;
   ref_ptr<IKInput> input_;
   ref_ptr<IKMouse> mouse_;
   IKJob* focus_ = nullptr;

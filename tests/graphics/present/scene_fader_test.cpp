@@ -5,6 +5,8 @@
 
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/interfaces/ids.h"
+#include "engine/runtime/jobs/job.h"
+#include "engine/runtime/object/accessors.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "tests/graphics/present/recording_plugins.h"
 #include "tests/support/screen_test.h"
@@ -215,6 +217,102 @@ TEST_F(SceneFaderTest, FaderKeptPastItsDisplayDoesNothing) {
   EXPECT_EQ(kept->Start(t_.Get(), 10), S_OK);
   EXPECT_FALSE(kept->IsBusy());
   EXPECT_EQ(kept->Stop(), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A job early in the tree that copies the frame on screen while the tree is walked, as a test's
+// or the game's screenshot job does; what it copies must be the last frame whole, layers and all.
+class CaptureJob final : public KivoJob {
+ public:
+  HRESULT Update() override {
+    IKDisplay* display = GetDisplay();
+    if (display && frame) display->CopyFrame(frame.Get());
+    return S_OK;
+  }
+  ref_ptr<IKBg> frame = ScreenTest::NewImage(1, 1, 0);
+  std::uint32_t Pixel(int x, int y) { return frame->GetRowTable()[y][x] & 0xFFFFFF; }
+};
+
+// Sprites drawn into an effector's own layer: the frame after it and the frame copied from
+// within the next walk show them.
+class LayeredWindowTest : public EffectorTest {
+ protected:
+  void SetUp() override {
+    EffectorTest::SetUp();
+    if (HasFatalFailure()) return;
+    capture_ = ref_ptr<CaptureJob>(new CaptureJob());
+    Root()->AddChild(capture_.Get(), -100);
+    top_ = CreateSpriteBg();
+    topImage_ = ColourBars(100, 100);
+    top_->SetImage(topImage_.Get());
+    top_->SetPosition(50, 50, 0);
+  }
+  void TearDown() override {
+    capture_.Release();
+    top_.Release();
+    topImage_.Release();
+    EffectorTest::TearDown();
+  }
+  // One frame, then one more in which the capture job copies the screen; both show the top sprite.
+  void ExpectTopShown(const std::string& when, int x = 60, int y = 60) {
+    RunFrames(1);
+    EXPECT_EQ(Shown(x, y), Pixel(topImage_.Get(), x - 50 - offset_, y - 50)) << when;
+    RunFrames(1);
+    EXPECT_EQ(capture_->Pixel(x, y), Pixel(topImage_.Get(), x - 50 - offset_, y - 50)) << when << ", copied in the walk";
+  }
+
+  ref_ptr<CaptureJob> capture_;
+  ref_ptr<IKSpriteBg> top_;
+  ref_ptr<IKBg> topImage_;
+  int offset_ = 0;
+};
+
+// The backlog's shape: a job (not drawn itself) with a plate, a freezing effector at 5 and
+// sprites at 10, raised above everything.
+TEST_F(LayeredWindowTest, SpritesAboveAFreezingEffectorReachTheFrame) {
+  ref_ptr<KivoJob> window(new KivoJob());
+  ref_ptr<IKSpriteBg> plate = CreateSpriteBg();
+  ref_ptr<IKBg> plateImage = Checker(400, 300, 20);
+  plate->SetImage(plateImage.Get());
+  window->AddChild(plate.Get(), 0);
+  window->AddChild(top_.Get(), 10);
+  Root()->AddChild(window.Get(), 900);
+  ExpectTopShown("without a layer");
+  Root()->AddChild(window.Get(), 10001);
+  auto e = NewEffector();
+  window->AddChild(e.Get(), 5);
+  e->SetOwnLayer(true);
+  e->SetFreeze(true);
+  ExpectTopShown("in the effector's layer");
+  EXPECT_EQ(capture_->Pixel(10, 10), Pixel(plateImage.Get(), 10, 10)) << "the plate beneath, through the layer";
+  top_->SetPosition(150, 50, 0);
+  offset_ = 100;
+  ExpectTopShown("moved within the layer", 160, 60);
+  EXPECT_EQ(capture_->Pixel(60, 60), Pixel(plateImage.Get(), 60, 60)) << "the old place shows the plate again";
+  window->Detach();
+  RunFrames(1);
+}
+
+// The page display's lifted window: a sprite at 10001 over the fader's effector at 10000 while a
+// transition runs.
+TEST_F(LayeredWindowTest, SpriteAboveAHalfRunTransitionReachesTheFrame) {
+  Root()->AddChild(top_.Get(), 100);
+  ExpectTopShown("under the scene root's priority");
+  Root()->AddChild(top_.Get(), 10001);
+  IKSceneFader* fader = Display()->GetSceneFader();
+  fader->Begin();
+  RunFrames(1);
+  bg_->SetImage(new_.Get());
+  ExpectTopShown("over the frozen snapshot");
+  ref_ptr<RecordingTransition> t(new RecordingTransition());
+  fader->Start(t.Get(), 1000);
+  for (int i = 0; i < 4; ++i) ExpectTopShown("transition frame " + std::to_string(i));
+  EXPECT_TRUE(fader->IsBusy());
+  fader->Stop();
+  RunFrames(1);
 }
 
 }  // namespace
