@@ -40,5 +40,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   wait $pid || rc=$?
   echo "shots.sh: the walk ended with $rc"
   [ $rc = 0 ] || { tail -n 40 "$1/debug.log" >&2; exit 1; }
-' "$work" "$out"
+' menu-shots "$work" "$out"
 ls -1 "$out"/*.png
