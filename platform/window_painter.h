@@ -49,5 +49,8 @@ PLAT_API void SetPainter(WindowPainter* painter);
 // What the window shows now, read back from the screen side: the window's real pixels (0x00RRGGBB).
 // False when the window has never been presented.
 PLAT_API bool ReadWindowPixels(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height);
+// True when windows reach a real display (not the dummy or offscreen video driver), so that what
+// ReadWindowPixels answers is what a person would see.
+PLAT_API bool ShowsRealWindows();
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include "game/app/game_rules.h"
 #include "game/app/game_scene.h"
 #include "game/screens/config_screen.h"
+#include "game/screens/extra_menu.h"
 #include "game/screens/memory_menu.h"
 #include "game/screens/save_load_screen.h"
 #include "game/shell/frame_helpers.h"
@@ -54,12 +55,6 @@ class SceneCloser {
 
 void FadeMusic(std::int32_t ms) {
   if (IKMusicMng* music = GetMusicMng()) music->Stop(ms);
-}
-
-// A title code whose screen is not part of this build: the fade alone, and one line.
-void ScreenNotBuilt(std::int32_t code) {
-  const std::string line = "[game] title code " + std::to_string(code) + ": no screen in this build\n";
-  plat::DebugWrite(line.c_str());
 }
 
 }  // namespace
@@ -106,9 +101,14 @@ bool GameApp::RunTitleCode(std::int32_t code) {
       RunCrossFade(TitleFadeMs(code));
       OpenConfigScreen(code == kTitleConfig ? "" : "volume");
       return true;
-    case kTitleExtra:
-      ScreenNotBuilt(code);
-      [[fallthrough]];
+    case kTitleExtra: {
+      RunCrossFade(TitleFadeMs(code));
+      if (engine) engine->Reset(nullptr);
+      ExtraMenu menu(MakeReplayScene);
+      menu.Open(0);
+      menu.Run();
+      return true;
+    }
     default:
       BeginSceneFade();
       RunCrossFade(TitleFadeMs(code));

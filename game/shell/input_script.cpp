@@ -4,15 +4,19 @@
 #include <charconv>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "engine/interfaces/display.h"
+#include "engine/interfaces/window.h"
 #include "game/shell/common_window.h"
 #include "game/shell/screen_mark.h"
+#include "platform/clock.h"
 #include "platform/event_injection.h"
 #include "platform/message_box.h"
 #include "platform/png_file.h"
 #include "platform/process.h"
 #include "platform/window_constants.h"
+#include "platform/window_painter.h"
 
 namespace {
 
@@ -75,6 +79,8 @@ std::int32_t KeyCode(const std::string& word) {
 
 // How long a screen statement waits for its mark, in frame time.
 constexpr std::uint32_t kScreenWaitMs = 60000;
+// The longest real-time hold.
+constexpr std::int32_t kHoldMaxMs = 10000;
 
 // A shot name stays inside the shot folder.
 bool SafeShotName(const std::string& name) {
@@ -160,6 +166,13 @@ bool InputScript::ParseLine(const std::vector<std::string>& w, int line, std::st
     }
     s.kind = Statement::kShot;
     s.name = w[1];
+  } else if (op == "hold") {
+    if (!need(2, 2) || !number(1, &s.a)) return false;
+    if (s.a < 0 || s.a > kHoldMaxMs) {
+      *reason = "a hold lasts 0 to " + std::to_string(kHoldMaxMs) + " ms";
+      return false;
+    }
+    s.kind = Statement::kHold;
   } else if (op == "close") {
     if (!need(1, 1)) return false;
     s.kind = Statement::kClose;
@@ -230,8 +243,15 @@ bool InputScript::Shot(const Statement& s, IKDisplay* display, const std::string
   if (!frame || display->CopyFrame(frame.Get()) < 0) return false;
   std::int32_t w = 0, h = 0;
   frame->GetSize(&w, &h);
-  const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + s.name + ".png";
-  return plat::WritePng(path.c_str(), frame->GetRowTable()[0], w, h, frame->GetPitch(), false);
+  const std::string base = (folder.empty() ? std::string(".") : folder) + "/" + s.name;
+  if (!plat::WritePng((base + ".png").c_str(), frame->GetRowTable()[0], w, h, frame->GetPitch(), false)) return false;
+  if (!plat::ShowsRealWindows()) return true;
+  // What the window itself shows after the last present, read back from the screen side.
+  IKWindow* window = display->GetWindow();
+  std::vector<std::uint32_t> pixels;
+  int ww = 0, wh = 0;
+  if (!window || !plat::ReadWindowPixels(window->GetHWND(), &pixels, &ww, &wh)) return false;
+  return plat::WritePng((base + ".window.png").c_str(), pixels.data(), ww, wh, ww * 4, false);
 }
 
 bool InputScript::ScreenReached(const Statement& s, std::uint32_t nowMs) {
@@ -316,6 +336,9 @@ InputScript::Status InputScript::BeforeFrame(std::uint32_t nowMs, IKDisplay* dis
           error_ = "line " + std::to_string(s.line) + ": the shot \"" + s.name + "\" could not be written";
           return Status::kFailed;
         }
+        break;
+      case Statement::kHold:
+        plat::Sleep(static_cast<std::uint32_t>(s.a));
         break;
       case Statement::kClose:
         plat::InjectClose();

@@ -14,6 +14,9 @@
 //   focus in|out            the window gains or loses the focus
 //   shot NAME               the back buffer to <shot folder>/NAME.png (NAME: letters, digits,
 //                           "_", "-", ".", not starting with ".")
+//                           (with a real window also NAME.window.png: the window read back)
+//   hold MS                 sleeps MS ms of real time (0-10000) without a frame, so that an outside
+//                           tool can look at the window meanwhile
 //   close                   the window's close button
 //   screen NAME             waits until the menu screen NAME takes input (game/shell/screen_mark.h:
 //                           a mark of that name newer than the last one a screen statement took);
@@ -59,7 +62,7 @@ class InputScript final {
  private:
   struct Statement {
     enum Kind {
-      kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kClose, kScreen, kLayerMove, kAtPage, kWhenIdle
+      kWait, kNextFrame, kMove, kButton, kKey, kWheel, kFocus, kShot, kHold, kClose, kScreen, kLayerMove, kAtPage, kWhenIdle
     } kind;
     int line = 0;
     std::int32_t a = 0, b = 0;

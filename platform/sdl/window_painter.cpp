@@ -236,4 +236,6 @@ bool ReadWindowPixels(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width,
   return true;
 }
 
+bool ShowsRealWindows() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !HeadlessDriver(); }
+
 }  // namespace plat

@@ -149,8 +149,8 @@ TEST_F(GameAppRunTest, FailedInitializeLeavesTheInterpreterUntouched) {
 
 TEST_F(GameAppRunTest, TitleCodesFadeByTheTable) {
   ASSERT_EQ(Start(), S_OK);
-  // Codes without a screen in this build, and unknown ones: the fade alone.
-  for (const std::int32_t code : {6, 7, 0, 11}) {
+  // Codes the title never answers: the fade alone.
+  for (const std::int32_t code : {7, 0, 11}) {
     bool goOn = false;
     const std::uint32_t ms = Timed([&] { goOn = app_->RunTitleCode(code); });
     EXPECT_TRUE(goOn) << code;

@@ -29,6 +29,8 @@ TEST(InputScriptParse, BadLinesNameTheLineAndTheReason) {
       {"shot .hidden", "line 1: bad shot name \".hidden\""},
       {"close now", "line 1: wrong number of words for \"close\""},
       {"wheel 99999999999", "line 1: \"99999999999\" is not a number"},
+      {"hold 10001", "line 1: a hold lasts 0 to 10000 ms"},
+      {"hold -1", "line 1: a hold lasts 0 to 10000 ms"},
   };
   for (const auto& c : cases) {
     InputScript script;
@@ -40,7 +42,7 @@ TEST(InputScriptParse, BadLinesNameTheLineAndTheReason) {
   InputScript good;
   std::string error;
   EXPECT_TRUE(good.Parse("# all statements\r\nwait 0\nmove -20 700\npress\nrelease right\nclick 5 6 middle\n"
-                         "key enter\nkey 0x41\nkey F5\nwheel -2\nfocus out\nfocus in\nshot a_1.b\nclose # bye\n",
+                         "key enter\nkey 0x41\nkey F5\nwheel -2\nfocus out\nfocus in\nshot a_1.b\nhold 0\nclose # bye\n",
                          &error))
       << error;
 }
@@ -68,6 +70,7 @@ TEST_F(InputScriptTest, WaitsCountFrameTimeAndShotsWriteTheBackBuffer) {
   const std::string one = ReadWholeFile(shots.path() / "one.png");
   EXPECT_FALSE(one.empty());
   EXPECT_EQ(one, ReadWholeFile(shots.path() / "two.png"));
+  EXPECT_FALSE(std::filesystem::exists(shots.path() / "one.window.png")) << "no real window to read back";
   EXPECT_EQ(PlayScript("shot x\n", (shots.path() / "missing").string()),
             "line 1: the shot \"x\" could not be written");
 }
