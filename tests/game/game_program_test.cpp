@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_wait.h"
 #include "platform/png_file.h"
 #include "platform/process.h"
 #include "tests/support/engine_test.h"
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 class GameProgramTest : public ::testing::Test {
  protected:
@@ -63,17 +63,7 @@ class GameProgramTest : public ::testing::Test {
       execv(exe.c_str(), argv.data());
       _exit(127);
     }
-    int status = 0;
-    const int fd = PidFd(pid);
-    pollfd ended{fd, POLLIN, 0};
-    if (fd >= 0 && poll(&ended, 1, seconds * 1000) == 1 && waitpid(pid, &status, 0) == pid) {
-      close(fd);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    }
-    if (fd >= 0) close(fd);
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    return WaitChildExit(pid, seconds);
   }
 
   std::string Log() { return ReadWholeFile(dir_.path() / "debug.log"); }

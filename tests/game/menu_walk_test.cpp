@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_wait.h"
 #include "adv/scenario/save_form.h"
 #include "engine/data/cdb_values.h"
 #include "engine/runtime/object/interface_mng.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr char kGarbageStream[] = "ss200501010000000.sav";
 
-int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 class MenuWalkTest : public MenuScreenTest {
  protected:
@@ -75,17 +75,7 @@ class MenuWalkTest : public MenuScreenTest {
       execv(exe.c_str(), argv);
       _exit(127);
     }
-    int status = 0;
-    const int fd = PidFd(pid);
-    pollfd ended{fd, POLLIN, 0};
-    if (fd >= 0 && poll(&ended, 1, seconds * 1000) == 1 && waitpid(pid, &status, 0) == pid) {
-      close(fd);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    }
-    if (fd >= 0) close(fd);
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    return WaitChildExit(pid, seconds);
   }
 
   std::string Log() { return ReadWholeFile(walk_.path() / "debug.log"); }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/child_wait.h"
 #include "platform/instance_lock.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/test_files.h"
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // A descriptor that polls readable once the process has ended (glibc's wrapper lacks C linkage).
-int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 // Runs a copy of the program in its own folder, so that its config.cfg and lock stay there.
 class ProgramTest : public ::testing::Test {
@@ -50,17 +50,7 @@ class ProgramTest : public ::testing::Test {
 
   // The exit status, or -1 when the process did not end in time (it is then killed).
   int WaitExit(pid_t pid, int seconds) {
-    int status = 0;
-    const int fd = PidFd(pid);
-    pollfd ended{fd, POLLIN, 0};
-    if (fd >= 0 && poll(&ended, 1, seconds * 1000) == 1 && waitpid(pid, &status, 0) == pid) {
-      close(fd);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    }
-    if (fd >= 0) close(fd);
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    return WaitChildExit(pid, seconds);
   }
 
   // True once the program's debug log holds the line it writes when its frame loop runs; false
