@@ -43,10 +43,7 @@ TEST_F(ScreensSaveMode, SavesAskWriteOneHistorySaveAndRedrawTheSlot) {
   onFrame = [&](int frame) {
     AnswerQuestions(frame);
     if (!requested) {
-      if (std::strstr(CdbString(scenario_->GetPageNode(), "text/text", ""), kPageText) && ++settled == 120) {
-        scenario_->Request("save", "");
-        requested = true;
-      }
+      requested = RequestSaveOnPage(kPageText, &settled);
       return;
     }
     SaveSlotList* list = ShownList();

@@ -127,6 +127,12 @@ int SaveScreenTest::SinceMark(int frame) {
   return frame - markFrame_;
 }
 
+bool SaveScreenTest::RequestSaveOnPage(const char* pageText, int* settled) {
+  if (!std::strstr(CdbString(scenario_->GetPageNode(), "text/text", ""), pageText) || ++*settled != 120) return false;
+  scenario_->Request("save", "");
+  return true;
+}
+
 void SaveScreenTest::AnswerQuestions(int frame) {
   YesNoDialog* dialog = Find<YesNoDialog>();
   if (!dialog) {

@@ -56,6 +56,10 @@ class SaveScreenTest : public MenuScreenTest {
   // Call from onFrame.
   void AnswerQuestions(int frame);
 
+  // Call from onFrame until it answers true: asks for the save screen once the page holding
+  // pageText has stood for 120 frames.
+  bool RequestSaveOnPage(const char* pageText, int* settled);
+
   // Frames run since the latest screen mark appeared (-1 before one).
   int SinceMark(int frame);
 
