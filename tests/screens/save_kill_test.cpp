@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include "adv/scenario/scenario.h"
 #include "engine/data/cdb_values.h"
 #include "engine/data/open_file_stream.h"
+#include "platform/clock.h"
 #include "platform/dir_list.h"
+#include "platform/files.h"
 #include "tests/screens/save_test.h"
 #include "tests/support/test_files.h"
 
@@ -54,6 +57,21 @@ pid_t StartWriter(const std::string& image) {
   return child;
 }
 
+// The longest of a few whole replaces of the image, in microseconds: each ends in an fsync, whose
+// time depends on the disk and on what else the machine writes.
+int LongestWriteUs(const std::string& image) {
+  std::string bytes;
+  if (plat::ReadNativeFile(image, 64u << 20, &bytes) != plat::ReadResult::Ok) return 0;
+  long longest = 0;
+  for (int i = 0; i < 5; ++i) {
+    const std::uint64_t start = plat::WallClockMicros();
+    if (!plat::ReplaceFile("calibrate.img", bytes.data(), bytes.size())) return 0;
+    longest = std::max<long>(longest, static_cast<long>(plat::WallClockMicros() - start));
+  }
+  std::remove("calibrate.img");
+  return static_cast<int>(std::min<long>(longest, 200000));
+}
+
 TEST_F(ScreensSaveKill, ASlotSaveKilledAnywhereLeavesTheOldOrTheNewSave) {
   // Both saves written by the interpreter while the game shows the page: the old one into the
   // slot, the new one as the image the child writes over it.
@@ -71,8 +89,12 @@ TEST_F(ScreensSaveKill, ASlotSaveKilledAnywhereLeavesTheOldOrTheNewSave) {
   if (const char* fixed = std::getenv("KIVO_KILL_SEED")) seed = static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
   std::printf("kill seed %u (KIVO_KILL_SEED repeats it)\n", seed);
   std::mt19937 random(seed);
-  // A write takes a few hundred microseconds: kills land before, inside and between writes.
-  std::uniform_int_distribution<int> delayUs(0, 1500);
+  // Kills land before, inside and between writes: the window spans a few whole writes as this
+  // machine does them now (a few hundred microseconds on a quiet disk, far more on a busy one).
+  const int writeUs = LongestWriteUs(image);
+  ASSERT_GT(writeUs, 0) << "the image could not be written";
+  std::uniform_int_distribution<int> delayUs(0, std::max(1500, 3 * writeUs));
+  std::printf("longest whole write %d us\n", writeUs);
   int newSeen = 0;
   std::string checked, checkedText;
   for (int k = 0; k < kKills; ++k) {
