@@ -30,7 +30,7 @@ HRESULT EfSceneFaderPlugin::Detach() {
     effector_->SetFreeze(false);
     effector_->SetOwnLayer(false);
   }
-  snapshot_.Release();
+  LetSnapshotGo();
   return S_OK;
 }
 
@@ -41,9 +41,19 @@ void EfSceneFaderPlugin::SetTransition(IKFaderPlugin* transition, std::int32_t d
 }
 
 void EfSceneFaderPlugin::MakeSnapshot() {
-  snapshot_ = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
+  // Without a picture beneath the snapshot must be empty, so a spare's old pixels never show.
+  if (spare_ && lastImage_)
+    snapshot_ = std::move(spare_);
+  else
+    snapshot_ = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
   // Without a picture beneath (a target that could not be made) the snapshot stays empty.
   if (snapshot_ && lastImage_) snapshot_->CopyFrom(lastImage_);
+}
+
+void EfSceneFaderPlugin::LetSnapshotGo() {
+  // The transition may hold it until it ends; the spare is only filled again by a later one.
+  if (snapshot_ && snapshot_->GetPixels()) spare_ = std::move(snapshot_);
+  snapshot_.Release();
 }
 
 bool EfSceneFaderPlugin::Update(IKBg* image) {
@@ -58,7 +68,7 @@ bool EfSceneFaderPlugin::Update(IKBg* image) {
       return true;
     case 2:
       transition->SetSecondImage(duration_, snapshot_.Get(), image);
-      snapshot_.Release();
+      LetSnapshotGo();
       timer_.Set(0, 0);
       break;
     case 3:

@@ -37,14 +37,20 @@ class EfSceneFaderPlugin final : public KivoRefObject<IKEffectorPlugin> {
   void SetTransition(IKFaderPlugin* transition, std::int32_t duration);
   std::int32_t Step() const { return step_; }
   IKBg* Snapshot() { return snapshot_.Get(); }
+  // A picture whose buffer the next snapshot fills instead of a new one; the fader passes it from
+  // one transition to the next once the earlier one has ended.
+  void SetSpareSnapshot(IKBg* picture) { spare_.Assign(picture); }
+  ref_ptr<IKBg> TakeSpareSnapshot() { return std::move(spare_); }
 
  private:
   void MakeSnapshot();
+  void LetSnapshotGo();
 
   ref_ptr<IKFaderPlugin> transition_;
   IKSpriteEffector* effector_ = nullptr;
   IKBg* lastImage_ = nullptr;
   ref_ptr<IKBg> snapshot_;
+  ref_ptr<IKBg> spare_;
   KivoTimeCounter timer_;
   std::int32_t duration_ = 0;
   std::int32_t step_ = 0;

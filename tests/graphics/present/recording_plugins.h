@@ -16,6 +16,8 @@ class RecordingTransition final : public KivoRefObject<IKFaderPlugin> {
   std::uint32_t GetFlags() override { return flags; }
   HRESULT Begin(std::int32_t d, IKBg* snapshot) override {
     log.push_back("Begin " + std::to_string(d) + (snapshot ? " snapshot" : " none"));
+    snapshotPixels = snapshot ? snapshot->GetPixels() : nullptr;
+    snapshotCorner = snapshot && snapshotPixels ? snapshot->GetRowTable()[10][10] & 0xFFFFFF : 0;
     return S_OK;
   }
   HRESULT SetSecondImage(std::int32_t d, IKBg* snapshot, IKBg* image) override {
@@ -43,6 +45,9 @@ class RecordingTransition final : public KivoRefObject<IKFaderPlugin> {
 
   std::uint32_t flags = 0xE001;
   std::vector<std::string> log;
+  // The snapshot Begin was given: its buffer and its pixel at (10, 10).
+  const void* snapshotPixels = nullptr;
+  std::uint32_t snapshotCorner = 0;
 };
 
 // An effector plug-in that hands every call to another (the default one, say), counting them;

@@ -186,6 +186,46 @@ TEST_F(SceneFaderTest, SecondBeginIsIgnoredAndTheFirstPictureFades) {
   EXPECT_EQ(t_->Take(), (Log{"Begin 0 snapshot", "Update 0 0", "End"}));
 }
 
+// The fader's effector, found in the tree by its priority while it runs.
+IKSpriteEffector* FaderEffector(IKRootJob* root) {
+  IKSpriteEffector* found = nullptr;
+  KivoJobEnum* h = root->BeginChildren();
+  while (IKJob* job = root->NextChild(h))
+    if (job->GetPriority() == 10000) found = static_cast<IKSpriteEffector*>(job);
+  root->EndChildren(h);
+  return found;
+}
+
+// Every page begins a fade: the screen-sized layer and snapshot of one serve the next, and a
+// reused snapshot holds the picture of its own moment, not the last fade's.
+TEST_F(SceneFaderTest, FadesInTurnReuseTheirPicturesWithTheNewSceneInThem) {
+  IKBg* pictures[] = {old_.Get(), new_.Get(), old_.Get(), new_.Get()};
+  IKDrawTarget* firstLayer = nullptr;
+  const void* firstSnapshot = nullptr;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Fader()->Begin();
+    RunFrames(1);
+    IKSpriteEffector* effector = FaderEffector(Root());
+    ASSERT_NE(effector, nullptr);
+    bg_->SetImage(pictures[round + 1]);
+    RunFrames(1);
+    EXPECT_EQ(Shown(10, 10), Pixel(pictures[round], 10, 10)) << "frozen on the scene before";
+    Fader()->Start(t_.Get(), 0);
+    RunFrames(3);
+    EXPECT_EQ(t_->Take(), (Log{"Begin 0 snapshot", "Update 0 0", "End"}));
+    EXPECT_EQ(t_->snapshotCorner, Pixel(pictures[round], 10, 10));
+    EXPECT_EQ(Shown(10, 10), Pixel(pictures[round + 1], 10, 10));
+    if (round == 0) {
+      firstLayer = effector->GetLayerTarget();
+      firstSnapshot = t_->snapshotPixels;
+    } else {
+      EXPECT_EQ(effector->GetLayerTarget(), firstLayer);
+      EXPECT_EQ(t_->snapshotPixels, firstSnapshot);
+    }
+  }
+}
+
 TEST_F(SceneFaderTest, StartWithoutBeginDoesNothing) {
   Fader()->Start(t_.Get(), 100);
   EXPECT_FALSE(Fader()->IsBusy());
