@@ -397,12 +397,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("zlib6/sample", ZlibInflate, &g_sample);
   benchmark::RegisterBenchmark("lzss/mixed16M", LzssDecode, &g_mixed);
   benchmark::RegisterBenchmark("zlib6/mixed16M", ZlibInflate, &g_mixed);
-  {
+  for (const auto* set : {g_sample, g_mixed}) {
     std::size_t plain = 0, lz = 0, z = 0;
-    for (const auto* set : {g_sample, g_mixed})
-      for (const Packed& p : *set) plain += p.plain.size(), lz += p.lzss.size(), z += p.zlib.size();
-    std::fprintf(stderr, "data_bench: %zu sample files; plain %zu bytes, LZSS %zu, zlib-6 %zu\n", g_sample->size(), plain,
-                 lz, z);
+    for (const Packed& p : *set) plain += p.plain.size(), lz += p.lzss.size(), z += p.zlib.size();
+    std::fprintf(stderr, "data_bench: %s, %zu files: plain %zu bytes, LZSS %zu, zlib-6 %zu\n",
+                 set == g_sample ? "sample" : "mixed", set->size(), plain, lz, z);
   }
 
   const bool secure = mng->LoadModule(KIVO_MODULE_DIR "/secure.dll") >= 0;
