@@ -1,5 +1,6 @@
 #pragma once
 // Process-level services.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include "platform/export.h"
@@ -45,5 +46,10 @@ PLAT_API std::uint64_t HeapInUseBytes();
 
 // The processor time this process has used (all threads, user and system), in microseconds.
 PLAT_API std::uint64_t ProcessCpuMicros();
+
+// Blocks of at least `bytes` (pictures, decoded sounds) get pages of their own from the system and
+// give them back when freed, instead of staying in the heap where a freed block below a live one
+// stays resident. Does nothing where the C library has no such setting.
+PLAT_API void MapLargeBlocks(std::size_t bytes);
 
 }  // namespace plat

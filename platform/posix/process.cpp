@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <cstdlib>
@@ -115,6 +116,15 @@ std::uint64_t HeapInUseBytes() {
   return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
 #else
   return 0;
+#endif
+}
+
+void MapLargeBlocks(std::size_t bytes) {
+#if defined(__GLIBC__)
+  // A fixed threshold also stops glibc from raising it after the first large block is freed.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(std::min<std::size_t>(bytes, 32u << 20)));
+#else
+  (void)bytes;
 #endif
 }
 

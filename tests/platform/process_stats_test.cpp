@@ -1,6 +1,7 @@
 // The figures the endurance run and the start-up line read from the process itself.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdint>
@@ -48,5 +49,24 @@ TEST(ProcessStatsTest, WallClockIsTheTimeOfDayEvenUnderTheFakeClock) {
   EXPECT_LE(us / 1000000u, now + 1);
   EXPECT_GE(us / 1000000u + 1, now);
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Once a large block was freed, glibc would serve the next ones from the heap; after
+// MapLargeBlocks a block above the threshold is still mapped on its own (and given back whole).
+TEST(ProcessStatsTest, LargeBlocksStayMappedAfterALargerOneWasFreed) {
+  plat::MapLargeBlocks(1u << 20);
+  char* first = static_cast<char*>(std::malloc(8u << 20));
+  ASSERT_NE(first, nullptr);
+  first[0] = 1;
+  std::free(first);
+  const std::size_t mappedBefore = mallinfo2().hblkhd;
+  char* picture = static_cast<char*>(std::malloc(2u << 20));
+  ASSERT_NE(picture, nullptr);
+  picture[0] = 1;
+  EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (2u << 20)) << "the block came from the heap";
+  std::free(picture);
+  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "the block was not given back";
+}
+#endif
 
 }  // namespace
