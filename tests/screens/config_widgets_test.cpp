@@ -93,11 +93,30 @@ TEST_F(MenuConfigTablesTest, TheWindowStretchesAroundTheTextAreaAndPlacesRowsAnd
       EXPECT_EQ(At(b.button).x, c.window.cx - 660 + r.x0) << b.layer;
       EXPECT_EQ(At(b.button).y, c.window.cy - 580 + r.y0) << b.layer;
     }
+    // The sample picture's button layers must suit both window widths: every button inside the
+    // window, restore, OK and cancel from left to right without touching.
+    std::int32_t left = 0;
+    for (const auto& b : buttons) {
+      const KivoPoint at = At(b.button);
+      const KivoSize size = SizeOf(b.button);
+      EXPECT_GT(size.cx, 0) << b.layer;
+      EXPECT_GE(at.x, left) << b.layer;
+      EXPECT_LE(at.x + size.cx, c.window.cx) << b.layer;
+      EXPECT_LE(at.y + size.cy, c.window.cy) << b.layer;
+      left = at.x + size.cx + 1;
+    }
     for (const ConfigScreen::Placement& p : screen.Rows()) {
       const bool caption = p.column == 0;
       EXPECT_EQ(p.column, caption ? 0 : c.settingColumn);
       EXPECT_EQ(At(p.row.Get()).x, 30 + p.column * 20);
       EXPECT_EQ(At(p.row.Get()).y, 30 + p.index * 30);
+      if (auto* slider = dynamic_cast<ConfigSlider*>(p.row.Get())) {
+        // A slider row has no size of its own, so the text area does not grow for it: the bar
+        // (the knob travels inside it) has to fit in what is left right of the column.
+        const std::int32_t right = At(p.row.Get()).x + At(slider->Slider()).x + SizeOf(slider->Slider()).cx;
+        EXPECT_GT(SizeOf(slider->Slider()).cx, 0);
+        EXPECT_LE(right, 30 + area.cx) << "row " << p.index;
+      }
       if (!caption) continue;
       // Right-aligned, centred vertically; the label is taller than the row, so it reaches
       // above it by half the difference, truncated toward zero.
