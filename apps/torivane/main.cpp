@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
   if (!plat::AcquireSingleInstance("TORIVANE_APP")) return 0;
   // Ctrl+C and a polite kill close the game like its close button, saving config.cfg.
   plat::InstallTerminationHandlers();
-  // Every picture the size of the screen or larger comes and goes by itself, so memory stays flat
-  // over hours of pages instead of keeping the heap's highest level.
-  plat::MapLargeBlocks(1u << 20);
+  // Pictures, text images and decoded voices come and go by themselves, so resident memory
+  // follows what the game holds over hours of pages instead of the heap's highest level.
+  plat::MapLargeBlocks(256u << 10);
 
   // Only for runs without a person: a player's run never has a script.
   const ProgramScriptSettings scriptSettings = ReadProgramScriptSettings();
