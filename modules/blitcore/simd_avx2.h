@@ -45,7 +45,8 @@ inline V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
 inline V AddSatU8(V a, V b) { return _mm256_adds_epu8(a, b); }
 inline V SubSatU8(V a, V b) { return _mm256_subs_epu8(a, b); }
 inline V SubSatU16(V a, V b) { return _mm256_subs_epu16(a, b); }
-inline bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+// True when every 32-bit lane of a equals b's.
+inline bool AllEq32(V a, V b) { return _mm256_movemask_epi8(Eq32(a, b)) == -1; }
 inline VF ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm256_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }

@@ -51,7 +51,8 @@ inline V Eq32(V a, V b) { return _mm512_maskz_mov_epi32(_mm512_cmpeq_epi32_mask(
 inline V AddSatU8(V a, V b) { return _mm512_adds_epu8(a, b); }
 inline V SubSatU8(V a, V b) { return _mm512_subs_epu8(a, b); }
 inline V SubSatU16(V a, V b) { return _mm512_subs_epu16(a, b); }
-inline bool AllSet(V mask) { return _mm512_movepi8_mask(mask) == ~__mmask64{0}; }
+// True when every 32-bit lane of a equals b's: one compare into a mask register.
+inline bool AllEq32(V a, V b) { return _mm512_cmpeq_epi32_mask(a, b) == 0xFFFF; }
 inline VF ToFloat(V v) { return _mm512_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm512_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm512_div_ps(a, b); }
