@@ -54,6 +54,13 @@ inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
 inline V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
 // a where the mask is set, b elsewhere (masks are whole bytes).
 inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+// x where a and b's 32-bit lanes are equal, y elsewhere.
+inline V SelectEq32(V a, V b, V x, V y) { return Select(Eq32(a, b), x, y); }
+// A byte value in each pixel's 32-bit lane, copied to all four of its bytes: one byte shuffle.
+inline V ByteLanes(V v) {
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8,
+                                                 8, 8, 8, 12, 12, 12, 12));
+}
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
 // its unpacked form: the low and the high pixels of each 128-bit half. One byte shuffle each.
 inline V Spread(V v, char b0, char b1, char b2, char b3) {

@@ -60,6 +60,9 @@ inline VF Divide(VF a, VF b) { return _mm512_div_ps(a, b); }
 inline V Max16(V a, V b) { return _mm512_max_epi16(a, b); }
 // a where the mask is set, b elsewhere, bit by bit.
 inline V Select(V mask, V a, V b) { return _mm512_ternarylogic_epi32(mask, a, b, 0xCA); }
+// x where a and b's 32-bit lanes are equal, y elsewhere: a compare into a mask register and a
+// masked blend.
+inline V SelectEq32(V a, V b, V x, V y) { return _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(a, b), y, x); }
 // One byte shuffle within each 128-bit quarter, the same pattern in all four.
 inline V Shuffle(V v, __m128i pattern) { return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(pattern)); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
@@ -77,6 +80,8 @@ inline void AlphaLanes(V v, V& lo, V& hi) {
   lo = Spread(v, 3, z, 7, z);
   hi = Spread(v, 11, z, 15, z);
 }
+// A byte value in each pixel's 32-bit lane, copied to all four of its bytes.
+inline V ByteLanes(V v) { return Shuffle(v, _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12)); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to both of its 16-bit lanes.
 inline V PairLanes(V v) { return Shuffle(v, _mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13)); }
 // Each pixel's top byte in both 16-bit lanes of its own 32 bits.

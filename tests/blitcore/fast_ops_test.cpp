@@ -224,6 +224,30 @@ TEST_F(FastOpsTest, OverArgbSpanMatchesForEveryAlphaPairInRunsAndMixes) {
 }
 
 
+TEST_F(FastOpsTest, OverArgbSpanMatchesForEveryAlphaPairAndByte) {
+  // Every (source alpha, destination alpha) pair with every byte value in every channel of both
+  // pixels: each weight the span forms meets every byte its one-multiply products take. Alpha
+  // varies fastest, so that every vector is a mix and takes the blended path.
+  std::vector<std::uint32_t> s(65536), d(65536);
+  for (std::uint32_t da = 0; da < 256; ++da) {
+    for (std::uint32_t i = 0; i < 65536; ++i) {
+      const std::uint32_t a = i & 0xFF, c = i >> 8;
+      s[i] = a << 24 | c << 16 | (255 - c) << 8 | (c ^ 0x5A);
+      d[i] = da << 24 | (c ^ 0xA5) << 16 | c << 8 | (255 - c);
+    }
+    std::vector<std::uint32_t> want = d;
+    for (std::size_t i = 0; i < s.size(); ++i) BlendOver(want[i], s[i]);
+    difftest::ForEachSpanPath([&] {
+      std::vector<std::uint32_t> got = d;
+      fast::OverArgbSpan(got.data(), s.data(), s.size(), 255);
+      for (std::size_t i = 0; i < s.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "dA " << da << " pixel " << i << std::hex << " s " << s[i] << " d " << d[i];
+    });
+    if (HasFatalFailure()) return;
+  }
+}
+
+
 TEST_F(FastOpsTest, DivideFreeBlendOverMatchesForEveryAlphaPair) {
   // The weights depend only on (source alpha, destination alpha): all 65536 pairs, two colourings.
   const std::uint32_t colours[][2] = {{0x00FF8001u, 0x0000FF7Fu}, {0x00123456u, 0x00FEDCBAu}};
