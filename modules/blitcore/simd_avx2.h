@@ -16,6 +16,12 @@ constexpr int kPixels = 8;
 
 inline V Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
 inline void Store(std::uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+// v with its value hidden from the compiler, so that a loop keeps the constant in a register
+// instead of building it again from an immediate on every pass.
+inline V Held(V v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
 inline V Zero() { return _mm256_setzero_si256(); }
 inline V Splat8(std::uint32_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
 inline V Splat16(std::uint32_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }

@@ -22,6 +22,12 @@ constexpr int kPixels = 16;
 
 inline V Load(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
 inline void Store(std::uint32_t* p, V v) { _mm512_storeu_si512(p, v); }
+// v with its value hidden from the compiler, so that a loop keeps the constant in a register
+// instead of building it again from an immediate on every pass.
+inline V Held(V v) {
+  __asm__("" : "+v"(v));
+  return v;
+}
 inline V Zero() { return _mm512_setzero_si512(); }
 inline V Splat8(std::uint32_t v) { return _mm512_set1_epi8(static_cast<char>(v)); }
 inline V Splat16(std::uint32_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
