@@ -56,6 +56,9 @@ inline bool AllEq32(V a, V b) { return _mm256_movemask_epi8(Eq32(a, b)) == -1; }
 inline VF ToFloat(V v) { return _mm256_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm256_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
+inline VF SplatF(float v) { return _mm256_set1_ps(v); }
+// a * b + c, rounded twice (the AVX2 build does not assume FMA).
+inline VF MulAdd(VF a, VF b, VF c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
 // Signed 16-bit maximum.
 inline V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
 // a where the mask is set, b elsewhere (masks are whole bytes).

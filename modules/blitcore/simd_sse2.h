@@ -56,6 +56,9 @@ inline bool AllEq32(V a, V b) { return _mm_movemask_epi8(Eq32(a, b)) == 0xFFFF; 
 inline VF ToFloat(V v) { return _mm_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm_div_ps(a, b); }
+inline VF SplatF(float v) { return _mm_set1_ps(v); }
+// a * b + c, rounded twice (no fused multiply-add in SSE2).
+inline VF MulAdd(VF a, VF b, VF c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
 // Signed 16-bit maximum.
 inline V Max16(V a, V b) { return _mm_max_epi16(a, b); }
 // a where the mask is set, b elsewhere.
