@@ -66,10 +66,7 @@ inline V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
 // x where a and b's 32-bit lanes are equal, y elsewhere.
 inline V SelectEq32(V a, V b, V x, V y) { return Select(Eq32(a, b), x, y); }
 // A byte value in each pixel's 32-bit lane, copied to all four of its bytes.
-inline V ByteLanes(V v) {
-  v = Or(v, Shl32<8>(v));
-  return Or(v, Shl32<16>(v));
-}
+inline V ByteLanes(V v) { return MulLo16(Or(v, Shl32<16>(v)), _mm_set1_epi16(0x0101)); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
 // its unpacked form: the low and the high pixels of each 128-bit half.
 inline void PixelLanes(V v, V& lo, V& hi) {
