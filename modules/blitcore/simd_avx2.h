@@ -32,6 +32,8 @@ inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
 inline V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
 inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
 inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+// A 16-bit add in the low half of each 32-bit lane, the high half cleared.
+inline V AddLow16(V a, V b) { return _mm256_and_si256(_mm256_add_epi16(a, b), _mm256_set1_epi32(0xFFFF)); }
 inline V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
 inline V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
 inline V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }

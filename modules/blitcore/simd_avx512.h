@@ -38,6 +38,8 @@ inline V Or(V a, V b) { return _mm512_or_si512(a, b); }
 inline V AndNot(V a, V b) { return _mm512_andnot_si512(a, b); }
 inline V Add16(V a, V b) { return _mm512_add_epi16(a, b); }
 inline V Sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
+// A 16-bit add in the low half of each 32-bit lane, the high half cleared: one zero-masked add.
+inline V AddLow16(V a, V b) { return _mm512_maskz_add_epi16(0x55555555u, a, b); }
 inline V Add32(V a, V b) { return _mm512_add_epi32(a, b); }
 inline V Sub32(V a, V b) { return _mm512_sub_epi32(a, b); }
 inline V MulLo16(V a, V b) { return _mm512_mullo_epi16(a, b); }
