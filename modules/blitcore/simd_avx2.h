@@ -61,6 +61,8 @@ inline VF Divide(VF a, VF b) { return _mm256_div_ps(a, b); }
 inline VF SplatF(float v) { return _mm256_set1_ps(v); }
 // a * b + c, rounded twice (the AVX2 build does not assume FMA).
 inline VF MulAdd(VF a, VF b, VF c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
+// c - a * b, rounded twice.
+inline VF NegMulAdd(VF a, VF b, VF c) { return _mm256_sub_ps(c, _mm256_mul_ps(a, b)); }
 // Signed 16-bit maximum.
 inline V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
 // a where the mask is set, b elsewhere (masks are whole bytes).

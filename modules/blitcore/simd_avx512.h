@@ -67,6 +67,8 @@ inline VF Divide(VF a, VF b) { return _mm512_div_ps(a, b); }
 inline VF SplatF(float v) { return _mm512_set1_ps(v); }
 // a * b + c, rounded once.
 inline VF MulAdd(VF a, VF b, VF c) { return _mm512_fmadd_ps(a, b, c); }
+// c - a * b, rounded once.
+inline VF NegMulAdd(VF a, VF b, VF c) { return _mm512_fnmadd_ps(a, b, c); }
 // Signed 16-bit maximum.
 inline V Max16(V a, V b) { return _mm512_max_epi16(a, b); }
 // a where the mask is set, b elsewhere, bit by bit.

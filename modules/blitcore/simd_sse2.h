@@ -61,6 +61,8 @@ inline VF Divide(VF a, VF b) { return _mm_div_ps(a, b); }
 inline VF SplatF(float v) { return _mm_set1_ps(v); }
 // a * b + c, rounded twice (no fused multiply-add in SSE2).
 inline VF MulAdd(VF a, VF b, VF c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+// c - a * b, rounded twice.
+inline VF NegMulAdd(VF a, VF b, VF c) { return _mm_sub_ps(c, _mm_mul_ps(a, b)); }
 // Signed 16-bit maximum.
 inline V Max16(V a, V b) { return _mm_max_epi16(a, b); }
 // a where the mask is set, b elsewhere.
