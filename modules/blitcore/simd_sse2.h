@@ -16,12 +16,9 @@ constexpr int kPixels = 4;
 
 inline V Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
 inline void Store(std::uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
-// v with its value hidden from the compiler, so that a loop keeps the constant in a register
-// instead of building it again from an immediate on every pass.
-inline V Held(V v) {
-  __asm__("" : "+x"(v));
-  return v;
-}
+// The wider builds hide a constant's value from the compiler so that loops keep it in a register;
+// with eight registers fewer, SSE2 does better reading constants from memory, so v is left as is.
+inline V Held(V v) { return v; }
 inline V Zero() { return _mm_setzero_si128(); }
 inline V Splat8(std::uint32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
 inline V Splat16(std::uint32_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
