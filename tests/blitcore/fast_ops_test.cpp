@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "modules/blitcore/blend_tables.h"
 #include "modules/blitcore/fast_over.h"
 #include "modules/blitcore/fast_spans.h"
 #include "modules/blitcore/pixel_ops.h"
+#include "platform/process.h"
 #include "tests/blitcore/diff_util.h"
 
 using namespace blit;
@@ -177,7 +181,40 @@ void CompareTowardForEveryBytePair() {
   }
 }
 
+// The flags line of the first processor in /proc/cpuinfo, with spaces around each flag; empty
+// where the file cannot be read. Linux lists the AVX-512 flags only when it saves their registers.
+std::string CpuInfoFlags() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("flags", 0) == 0) return line.substr(line.find(':') + 1) + " ";
+  return {};
+}
+
 }  // namespace
+
+TEST_F(FastOpsTest, LoadPicksTheWidestVectorPathTheProcessorHas) {
+  using fast::SpanPath;
+  const SpanPath chosen = fast::ActiveSpanPath();
+  if (chosen == SpanPath::kPlain) {  // the build of the plain C++ spans
+    EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kAvx512));
+    EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kSse2));
+    return;
+  }
+  EXPECT_TRUE(!plat::CpuHasAvx512() || plat::CpuHasAvx2());
+  EXPECT_EQ(chosen, plat::CpuHasAvx512() ? SpanPath::kAvx512 : plat::CpuHasAvx2() ? SpanPath::kAvx2 : SpanPath::kSse2);
+  EXPECT_EQ(fast::ForceSpanPath(SpanPath::kAvx512), plat::CpuHasAvx512());
+  EXPECT_EQ(fast::ForceSpanPath(SpanPath::kAvx2), plat::CpuHasAvx2());
+  EXPECT_TRUE(fast::ForceSpanPath(SpanPath::kSse2));
+  EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kPlain));
+  EXPECT_EQ(fast::ActiveSpanPath(), SpanPath::kSse2);
+  fast::ForceSpanPath(chosen);
+  const std::string flags = CpuInfoFlags();
+  if (flags.empty()) return;
+  const bool listed = flags.find(" avx512f ") != std::string::npos && flags.find(" avx512bw ") != std::string::npos;
+  EXPECT_EQ(plat::CpuHasAvx512(), listed) << flags;
+  EXPECT_EQ(plat::CpuHasAvx2(), flags.find(" avx2 ") != std::string::npos);
+}
 
 TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
   difftest::ForEachSpanPath([] { CompareSpanCases(); });
