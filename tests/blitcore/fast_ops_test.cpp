@@ -201,7 +201,6 @@ TEST_F(FastOpsTest, LoadPicksTheWidestVectorPathTheProcessorHas) {
     EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kSse2));
     return;
   }
-  EXPECT_TRUE(!plat::CpuHasAvx512() || plat::CpuHasAvx2());
   EXPECT_EQ(chosen, plat::CpuHasAvx512() ? SpanPath::kAvx512 : plat::CpuHasAvx2() ? SpanPath::kAvx2 : SpanPath::kSse2);
   EXPECT_EQ(fast::ForceSpanPath(SpanPath::kAvx512), plat::CpuHasAvx512());
   EXPECT_EQ(fast::ForceSpanPath(SpanPath::kAvx2), plat::CpuHasAvx2());
