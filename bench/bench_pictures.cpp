@@ -26,7 +26,7 @@ ref_ptr<IKBg> Make(std::int32_t w, std::int32_t h, std::uint8_t mode) {
   return img;
 }
 
-// Round sprites on a 64-pixel grid: about 55 % opaque, 40 % transparent and a soft edge between,
+// Round sprites on a 64-pixel grid: 44 % opaque, 40 % transparent and 16 % a soft edge between,
 // the way character and button pictures look.
 std::uint32_t SpriteAlphaAt(std::int32_t x, std::int32_t y) {
   const double dx = (x % 64) - 31.5, dy = (y % 64) - 31.5;

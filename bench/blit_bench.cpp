@@ -21,6 +21,7 @@
 #include "engine/runtime/object/interface_mng.h"
 #include "modules/blitcore/blit_geometry.h"
 #include "modules/blitcore/blitcore_classes.h"
+#include "modules/blitcore/fast_spans.h"
 #include "modules/blitcore/quad_kernels.h"
 #include "modules/blitcore/rect_kernels.h"
 
@@ -319,13 +320,49 @@ bool CheckAgainstReference() {
   return ok;
 }
 
+// --spans=sse2|avx2|avx512 runs our kernels on that vector path instead of the one the processor
+// probe chose (taken out of argv before the benchmark library reads it).
+bool ChooseSpans(int& argc, char** argv) {
+  using blit::fast::SpanPath;
+  const std::pair<const char*, SpanPath> paths[] = {
+      {"sse2", SpanPath::kSse2}, {"avx2", SpanPath::kAvx2}, {"avx512", SpanPath::kAvx512}};
+  int kept = 1;
+  bool ok = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--spans=", 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const auto* it = std::find_if(std::begin(paths), std::end(paths),
+                                  [&](const auto& p) { return arg.substr(8) == p.first; });
+    if (it == std::end(paths) || !blit::fast::ForceSpanPath(it->second)) {
+      std::fprintf(stderr, "blit_bench: %s: no such vector path here\n", arg.c_str());
+      ok = false;
+    }
+  }
+  argc = kept;
+  return ok;
+}
+
+const char* SpanPathName() {
+  switch (blit::fast::ActiveSpanPath()) {
+    case blit::fast::SpanPath::kSse2: return "SSE2";
+    case blit::fast::SpanPath::kAvx2: return "AVX2";
+    case blit::fast::SpanPath::kAvx512: return "AVX-512";
+    default: return "plain";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   EngineScope engine(&RegisterEngineClasses);
   RegisterBlitCoreClasses(GetInterfaceMng());
+  if (!ChooseSpans(argc, argv)) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("spans", SpanPathName());
   if (!CheckAgainstReference()) return 2;
   const std::vector<Case> cases = Cases();
   for (const Case& c : cases)

@@ -36,6 +36,10 @@ PLAT_API bool CpuFeatureWord(std::uint32_t* edx);
 // AVX state enabled in XCR0). False on every non-x86 build.
 PLAT_API bool CpuHasAvx2();
 
+// True when CpuHasAvx2 holds, the processor has AVX-512 F and BW, and the system saves the opmask
+// and the full ZMM registers (XCR0 bits 5 to 7). False on every non-x86 build.
+PLAT_API bool CpuHasAvx512();
+
 // The process's resident memory in bytes (the second field of /proc/self/statm times the page
 // size); 0 when it cannot be read.
 PLAT_API std::uint64_t ResidentBytes();

@@ -13,7 +13,7 @@
 #define KIVO_BLIT_SSE2 1
 #include "platform/process.h"
 
-#include "modules/blitcore/fast_spans_avx2.h"
+#include "modules/blitcore/fast_spans_wide.h"
 #include "modules/blitcore/simd_sse2.h"
 
 namespace blit::fast::sse2 {
@@ -38,16 +38,19 @@ std::uint32_t ScaledColour(std::uint32_t colour, std::uint32_t op) {
 
 namespace {
 
-SpanPath ProbePath() { return plat::CpuHasAvx2() ? SpanPath::kAvx2 : SpanPath::kSse2; }
+SpanPath ProbePath() {
+  if (plat::CpuHasAvx512()) return SpanPath::kAvx512;
+  return plat::CpuHasAvx2() ? SpanPath::kAvx2 : SpanPath::kSse2;
+}
 SpanPath g_path = ProbePath();
 
 // Pixels from which StoreSpan uses the string store.
 constexpr std::size_t kStringStoreMin = 16384;
 
-// The AVX2 kernels are entered only when the probe (or a test that checked it) chose them.
+// The wide kernels are entered only when the probe (or a test that checked it) chose them.
 template <class F>
-F* Pick(F* avx, F* sse) {
-  return g_path == SpanPath::kAvx2 ? avx : sse;
+F* Pick(F* avx512, F* avx2, F* sse) {
+  return g_path == SpanPath::kAvx512 ? avx512 : g_path == SpanPath::kAvx2 ? avx2 : sse;
 }
 
 }  // namespace
@@ -55,7 +58,9 @@ F* Pick(F* avx, F* sse) {
 SpanPath ActiveSpanPath() { return g_path; }
 
 bool ForceSpanPath(SpanPath path) {
-  if (path == SpanPath::kPlain || (path == SpanPath::kAvx2 && !plat::CpuHasAvx2())) return false;
+  if (path == SpanPath::kPlain || (path == SpanPath::kAvx2 && !plat::CpuHasAvx2()) ||
+      (path == SpanPath::kAvx512 && !plat::CpuHasAvx512()))
+    return false;
   g_path = path;
   return true;
 }
@@ -63,48 +68,48 @@ bool ForceSpanPath(SpanPath path) {
 void CopySpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n) { std::memmove(d, s, n * 4); }
 
 void TowardSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
-  Pick(avx2::TowardSpan, sse2::TowardSpan)(d, s, n, op);
+  Pick(avx512::TowardSpan, avx2::TowardSpan, sse2::TowardSpan)(d, s, n, op);
 }
 
 void AlphaOpaqueSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t opaqueMask,
                      std::size_t prefetchBytes) {
-  Pick(avx2::AlphaOpaqueSpan, sse2::AlphaOpaqueSpan)(d, s, n, opaqueMask, prefetchBytes);
+  Pick(avx512::AlphaOpaqueSpan, avx2::AlphaOpaqueSpan, sse2::AlphaOpaqueSpan)(d, s, n, opaqueMask, prefetchBytes);
 }
 
 void AlphaScaledSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
-  Pick(avx2::AlphaScaledSpan, sse2::AlphaScaledSpan)(d, s, n, op);
+  Pick(avx512::AlphaScaledSpan, avx2::AlphaScaledSpan, sse2::AlphaScaledSpan)(d, s, n, op);
 }
 
 void AddAlphaWeightedSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
-  Pick(avx2::AddAlphaWeightedSpan, sse2::AddAlphaWeightedSpan)(d, s, n, op);
+  Pick(avx512::AddAlphaWeightedSpan, avx2::AddAlphaWeightedSpan, sse2::AddAlphaWeightedSpan)(d, s, n, op);
 }
 
 void AddWeightedSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op, std::uint32_t key) {
-  Pick(avx2::AddWeightedSpan, sse2::AddWeightedSpan)(d, s, n, op, key);
+  Pick(avx512::AddWeightedSpan, avx2::AddWeightedSpan, sse2::AddWeightedSpan)(d, s, n, op, key);
 }
 
 void FillAlphaSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t colour, std::uint32_t op) {
-  Pick(avx2::FillAlphaSpan, sse2::FillAlphaSpan)(d, s, n, colour, op);
+  Pick(avx512::FillAlphaSpan, avx2::FillAlphaSpan, sse2::FillAlphaSpan)(d, s, n, colour, op);
 }
 
 void MixSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, MixWeight mode, std::uint32_t op) {
-  Pick(avx2::MixSpan, sse2::MixSpan)(d, s, n, mode, op);
+  Pick(avx512::MixSpan, avx2::MixSpan, sse2::MixSpan)(d, s, n, mode, op);
 }
 
 void AddAlphaSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
-  Pick(avx2::AddAlphaSpan, sse2::AddAlphaSpan)(d, s, n, op);
+  Pick(avx512::AddAlphaSpan, avx2::AddAlphaSpan, sse2::AddAlphaSpan)(d, s, n, op);
 }
 
 void AddColourSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
-  Pick(avx2::AddColourSpan, sse2::AddColourSpan)(d, s, n, op);
+  Pick(avx512::AddColourSpan, avx2::AddColourSpan, sse2::AddColourSpan)(d, s, n, op);
 }
 
 void MixFillSpan(std::uint32_t* d, std::size_t n, std::uint32_t colour, std::uint32_t op) {
-  Pick(avx2::MixFillSpan, sse2::MixFillSpan)(d, n, ScaledColour(colour, op), op);
+  Pick(avx512::MixFillSpan, avx2::MixFillSpan, sse2::MixFillSpan)(d, n, ScaledColour(colour, op), op);
 }
 
 void AddFillSpan(std::uint32_t* d, std::size_t n, std::uint32_t colour, std::uint32_t op) {
-  Pick(avx2::AddFillSpan, sse2::AddFillSpan)(d, n, op == 255 ? colour & 0x00FFFFFFu : ScaledColour(colour, op));
+  Pick(avx512::AddFillSpan, avx2::AddFillSpan, sse2::AddFillSpan)(d, n, op == 255 ? colour & 0x00FFFFFFu : ScaledColour(colour, op));
 }
 
 void StoreSpan(std::uint32_t* d, std::size_t n, std::uint32_t value) {
@@ -123,11 +128,11 @@ void StoreSpan(std::uint32_t* d, std::size_t n, std::uint32_t value) {
     return;
   }
 #endif
-  Pick(avx2::StoreSpan, sse2::StoreSpan)(d, n, value);
+  Pick(avx512::StoreSpan, avx2::StoreSpan, sse2::StoreSpan)(d, n, value);
 }
 
 void OverArgbSpan(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t op) {
-  Pick(avx2::OverArgbSpan, sse2::OverArgbSpan)(d, s, n, op);
+  Pick(avx512::OverArgbSpan, avx2::OverArgbSpan, sse2::OverArgbSpan)(d, s, n, op);
 }
 
 #else  // the plain operators, one pixel at a time

@@ -1,16 +1,16 @@
 #pragma once
 // The fast kernels' inner loops: one operator over a contiguous run of n pixels, d and s side by
 // side (s is already gathered for stretched blits and quads). Each gives exactly the pixels of the
-// operator in pixel_ops.h it names. x86 builds run vector kernels (span_kernels.inc): AVX2, eight
-// pixels per step, where the processor has it, else SSE2, four per step; other processors run the
-// plain operators. op is 1 to 255 unless said otherwise.
+// operator in pixel_ops.h it names. x86 builds run vector kernels (span_kernels.inc): AVX-512,
+// sixteen pixels per step, or AVX2, eight, where the processor has it, else SSE2, four; other
+// processors run the plain operators. op is 1 to 255 unless said otherwise.
 #include <cstddef>
 #include <cstdint>
 
 namespace blit::fast {
 
 // Which kernels the spans run: chosen once, at load, from the processor probe.
-enum class SpanPath { kPlain, kSse2, kAvx2 };
+enum class SpanPath { kPlain, kSse2, kAvx2, kAvx512 };
 SpanPath ActiveSpanPath();
 // Makes the spans run one path (tests); false, and nothing changed, when this build or processor
 // lacks it.

@@ -16,6 +16,9 @@ constexpr int kPixels = 4;
 
 inline V Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
 inline void Store(std::uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+// The wider builds hide a constant's value from the compiler so that loops keep it in a register;
+// with eight registers fewer, SSE2 does better reading constants from memory, so v is left as is.
+inline V Held(V v) { return v; }
 inline V Zero() { return _mm_setzero_si128(); }
 inline V Splat8(std::uint32_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
 inline V Splat16(std::uint32_t v) { return _mm_set1_epi16(static_cast<short>(v)); }
@@ -26,6 +29,8 @@ inline V Or(V a, V b) { return _mm_or_si128(a, b); }
 inline V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
 inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
 inline V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+// A 16-bit add in the low half of each 32-bit lane, the high half cleared.
+inline V AddLow16(V a, V b) { return _mm_and_si128(_mm_add_epi16(a, b), _mm_set1_epi32(0xFFFF)); }
 inline V Add32(V a, V b) { return _mm_add_epi32(a, b); }
 inline V Sub32(V a, V b) { return _mm_sub_epi32(a, b); }
 inline V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -45,14 +50,24 @@ inline V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
 inline V AddSatU8(V a, V b) { return _mm_adds_epu8(a, b); }
 inline V SubSatU8(V a, V b) { return _mm_subs_epu8(a, b); }
 inline V SubSatU16(V a, V b) { return _mm_subs_epu16(a, b); }
-inline bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+// True when every 32-bit lane of a equals b's.
+inline bool AllEq32(V a, V b) { return _mm_movemask_epi8(Eq32(a, b)) == 0xFFFF; }
 inline VF ToFloat(V v) { return _mm_cvtepi32_ps(v); }
 inline V TruncToInt(VF v) { return _mm_cvttps_epi32(v); }
 inline VF Divide(VF a, VF b) { return _mm_div_ps(a, b); }
+inline VF SplatF(float v) { return _mm_set1_ps(v); }
+// a * b + c, rounded twice (no fused multiply-add in SSE2).
+inline VF MulAdd(VF a, VF b, VF c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+// c - a * b, rounded twice.
+inline VF NegMulAdd(VF a, VF b, VF c) { return _mm_sub_ps(c, _mm_mul_ps(a, b)); }
 // Signed 16-bit maximum.
 inline V Max16(V a, V b) { return _mm_max_epi16(a, b); }
 // a where the mask is set, b elsewhere.
 inline V Select(V mask, V a, V b) { return Or(And(mask, a), AndNot(mask, b)); }
+// x where a and b's 32-bit lanes are equal, y elsewhere.
+inline V SelectEq32(V a, V b, V x, V y) { return Select(Eq32(a, b), x, y); }
+// A byte value in each pixel's 32-bit lane, copied to all four of its bytes.
+inline V ByteLanes(V v) { return MulLo16(Or(v, Shl32<16>(v)), _mm_set1_epi16(0x0101)); }
 // A value below 2^16 in each pixel's 32-bit lane, copied to all four 16-bit lanes of the pixel in
 // its unpacked form: the low and the high pixels of each 128-bit half.
 inline void PixelLanes(V v, V& lo, V& hi) {

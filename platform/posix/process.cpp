@@ -94,6 +94,22 @@ bool CpuHasAvx2() {
 #endif
 }
 
+bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (!CpuHasAvx2()) return false;
+  unsigned xcr0 = 0, xcr0High = 0;
+  __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+  const unsigned kZmmState = 0xE0u;  // opmask, upper halves of ZMM0-15, ZMM16-31
+  if ((xcr0 & kZmmState) != kZmmState) return false;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const unsigned kF = 1u << 16, kBw = 1u << 30;
+  return (b & (kF | kBw)) == (kF | kBw);
+#else
+  return false;
+#endif
+}
+
 std::uint64_t ResidentBytes() {
   const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;

@@ -11,15 +11,18 @@
 namespace difftest {
 
 // Runs f once on each vector path of the spans this build and processor have (SSE2 always on
-// x86, AVX2 where the processor has it; the plain path in builds without SSE2), then restores
-// the path the probe chose.
+// x86, AVX2 and AVX-512 where the processor has them; the plain path in builds without SSE2),
+// then restores the path the probe chose.
 template <class F>
 void ForEachSpanPath(F&& f) {
   using blit::fast::SpanPath;
   const SpanPath chosen = blit::fast::ActiveSpanPath();
-  for (SpanPath path : {SpanPath::kPlain, SpanPath::kSse2, SpanPath::kAvx2}) {
+  for (SpanPath path : {SpanPath::kPlain, SpanPath::kSse2, SpanPath::kAvx2, SpanPath::kAvx512}) {
     if (!blit::fast::ForceSpanPath(path)) continue;
-    SCOPED_TRACE(path == SpanPath::kAvx2 ? "AVX2 spans" : path == SpanPath::kSse2 ? "SSE2 spans" : "plain spans");
+    SCOPED_TRACE(path == SpanPath::kAvx512 ? "AVX-512 spans"
+                 : path == SpanPath::kAvx2 ? "AVX2 spans"
+                 : path == SpanPath::kSse2 ? "SSE2 spans"
+                                           : "plain spans");
     f();
   }
   blit::fast::ForceSpanPath(chosen);

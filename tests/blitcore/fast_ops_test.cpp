@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "modules/blitcore/blend_tables.h"
 #include "modules/blitcore/fast_over.h"
 #include "modules/blitcore/fast_spans.h"
 #include "modules/blitcore/pixel_ops.h"
+#include "platform/process.h"
 #include "tests/blitcore/diff_util.h"
 
 using namespace blit;
@@ -177,7 +181,39 @@ void CompareTowardForEveryBytePair() {
   }
 }
 
+// The flags line of the first processor in /proc/cpuinfo, with spaces around each flag; empty
+// where the file cannot be read. Linux lists the AVX-512 flags only when it saves their registers.
+std::string CpuInfoFlags() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("flags", 0) == 0) return line.substr(line.find(':') + 1) + " ";
+  return {};
+}
+
 }  // namespace
+
+TEST_F(FastOpsTest, LoadPicksTheWidestVectorPathTheProcessorHas) {
+  using fast::SpanPath;
+  const SpanPath chosen = fast::ActiveSpanPath();
+  if (chosen == SpanPath::kPlain) {  // the build of the plain C++ spans
+    EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kAvx512));
+    EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kSse2));
+    return;
+  }
+  EXPECT_EQ(chosen, plat::CpuHasAvx512() ? SpanPath::kAvx512 : plat::CpuHasAvx2() ? SpanPath::kAvx2 : SpanPath::kSse2);
+  EXPECT_EQ(fast::ForceSpanPath(SpanPath::kAvx512), plat::CpuHasAvx512());
+  EXPECT_EQ(fast::ForceSpanPath(SpanPath::kAvx2), plat::CpuHasAvx2());
+  EXPECT_TRUE(fast::ForceSpanPath(SpanPath::kSse2));
+  EXPECT_FALSE(fast::ForceSpanPath(SpanPath::kPlain));
+  EXPECT_EQ(fast::ActiveSpanPath(), SpanPath::kSse2);
+  fast::ForceSpanPath(chosen);
+  const std::string flags = CpuInfoFlags();
+  if (flags.empty()) return;
+  const bool listed = flags.find(" avx512f ") != std::string::npos && flags.find(" avx512bw ") != std::string::npos;
+  EXPECT_EQ(plat::CpuHasAvx512(), listed) << flags;
+  EXPECT_EQ(plat::CpuHasAvx2(), flags.find(" avx2 ") != std::string::npos);
+}
 
 TEST_F(FastOpsTest, SpanLoopsMatchTheOperatorsForEveryAlphaAndOpacity) {
   difftest::ForEachSpanPath([] { CompareSpanCases(); });
@@ -221,6 +257,30 @@ TEST_F(FastOpsTest, OverArgbSpanMatchesForEveryAlphaPairInRunsAndMixes) {
       ASSERT_EQ(got, want) << "op " << op;
     }
   });
+}
+
+
+TEST_F(FastOpsTest, OverArgbSpanMatchesForEveryAlphaPairAndByte) {
+  // Every (source alpha, destination alpha) pair with every byte value in every channel of both
+  // pixels: each weight the span forms meets every byte its one-multiply products take. Alpha
+  // varies fastest, so that every vector is a mix and takes the blended path.
+  std::vector<std::uint32_t> s(65536), d(65536);
+  for (std::uint32_t da = 0; da < 256; ++da) {
+    for (std::uint32_t i = 0; i < 65536; ++i) {
+      const std::uint32_t a = i & 0xFF, c = i >> 8;
+      s[i] = a << 24 | c << 16 | (255 - c) << 8 | (c ^ 0x5A);
+      d[i] = da << 24 | (c ^ 0xA5) << 16 | c << 8 | (255 - c);
+    }
+    std::vector<std::uint32_t> want = d;
+    for (std::size_t i = 0; i < s.size(); ++i) BlendOver(want[i], s[i]);
+    difftest::ForEachSpanPath([&] {
+      std::vector<std::uint32_t> got = d;
+      fast::OverArgbSpan(got.data(), s.data(), s.size(), 255);
+      for (std::size_t i = 0; i < s.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "dA " << da << " pixel " << i << std::hex << " s " << s[i] << " d " << d[i];
+    });
+    if (HasFatalFailure()) return;
+  }
 }
 
 
