@@ -18,6 +18,7 @@
 #include "platform/event_injection.h"
 #include "tests/adv/adv_fixture.h"
 #include "tests/support/recording_sound.h"
+#include "tests/support/job_children.h"
 
 namespace {
 
@@ -111,15 +112,7 @@ class AdvHistoryRun : public AdvPageTest {
   }
 
   // The backlog window under the root, or null.
-  HistoryWindow* FindWindow() {
-    IKRootJob* root = Root();
-    KivoJobEnum* it = root->BeginChildren();
-    HistoryWindow* found = nullptr;
-    while (IKJob* job = root->NextChild(it))
-      if (!found) found = dynamic_cast<HistoryWindow*>(job);
-    root->EndChildren(it);
-    return found;
-  }
+  HistoryWindow* FindWindow() { return FirstChildOf<HistoryWindow>(Root()); }
 
   // Turns automatic reading on at the first page with the P key, and presses the history key
   // once the last page waits.

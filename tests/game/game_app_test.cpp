@@ -24,6 +24,7 @@
 #include "tests/game/game_app_fixture.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/test_files.h"
+#include "tests/support/job_children.h"
 
 namespace {
 
@@ -194,15 +195,8 @@ TEST_F(GameAppRunTest, ConfigurationCodesOpenTheirPageAfterTheirFade) {
             const ScreenMark mark = LatestScreenMark();
             if (mark.number <= marks || mark.name != "config") return;
             markedAt = plat::TimeMs();
-            IKRootJob* root = GetRootJob();
-            KivoJobEnum* it = root->BeginChildren();
-            while (IKJob* job = root->NextChild(it)) {
-              if (job->GetPriority() != kConfigWindowPriority) continue;
-              KivoJobEnum* rows = job->BeginChildren();
-              while (IKJob* row = job->NextChild(rows)) sliders = sliders || dynamic_cast<ConfigSlider*>(row);
-              job->EndChildren(rows);
-            }
-            root->EndChildren(it);
+            for (IKJob* job : ChildJobs(GetRootJob()))
+              if (job->GetPriority() == kConfigWindowPriority) sliders = sliders || FirstChildOf<ConfigSlider>(job);
             plat::InjectKey(27, true);
           });
     EXPECT_TRUE(goOn);

@@ -152,14 +152,7 @@ TEST_F(ScreensSaveDamaged, ADamagedSlotIsOverwrittenAfterTheOverwriteQuestion) {
   const KivoPoint slot1 = SlotCentre(0);
   const std::string script = "screen save\nwait 300\nclick " + std::to_string(slot1.x) + " " +
                              std::to_string(slot1.y) + "\nwait 2500\nkey escape\n";
-  const ScreenRun run = RunScreen(
-      [&] {
-        scenario_->Reset("1_01");
-        scene->Open();
-        scenario_->Play(scene.Get());
-      },
-      script, 4000);
-  if (scene->IsOpen()) scene->Close();
+  const ScreenRun run = RunFromPage(scene.Get(), "1_01", script, 4000);
   EXPECT_TRUE(run.quit) << run.error;
   ASSERT_EQ(slots.size(), 10u);
   for (const Slot& s : slots) EXPECT_TRUE(s.enabled) << "every slot can be saved into";

@@ -117,14 +117,7 @@ TEST_F(ScreensSaveLoad, TheGamesLoadCommandStopsTheRunWithTheLoadPending) {
   const KivoPoint slot3 = SlotCentre(2);
   const std::string script = "screen load\nwait 1000\nclick " + std::to_string(slot3.x) + " " +
                              std::to_string(slot3.y) + "\n";
-  const ScreenRun run = RunScreen(
-      [&] {
-        scenario_->Reset("4_01");
-        scene->Open();
-        scenario_->Play(scene.Get());
-      },
-      script, 3000);
-  if (scene->IsOpen()) scene->Close();
+  const ScreenRun run = RunFromPage(scene.Get(), "4_01", script, 3000);
   // The command answered 2: the run ended by itself, the load left for the main loop.
   EXPECT_FALSE(run.quit) << run.error;
   EXPECT_EQ(questions_, std::vector<std::string>{"ロードしてもよろしいですか？"});

@@ -73,14 +73,7 @@ TEST_F(ScreensSaveMode, SavesAskWriteOneHistorySaveAndRedrawTheSlot) {
   };
   const std::string script = "screen save\nwait 300\n" + Click(SlotCentre(0)) + "wait 2200\n" + Click(SlotCentre(0)) +
                              "wait 2200\n" + Click(SlotCentre(1)) + "wait 2200\nkey escape\n";
-  const ScreenRun run = RunScreen(
-      [&] {
-        scenario_->Reset("1_01");
-        scene->Open();
-        scenario_->Play(scene.Get());
-      },
-      script, 6000);
-  if (scene->IsOpen()) scene->Close();
+  const ScreenRun run = RunFromPage(scene.Get(), "1_01", script, 6000);
   EXPECT_TRUE(run.quit) << run.error;
   EXPECT_TRUE(left) << "Escape did not leave the screen";
 

@@ -127,6 +127,18 @@ int SaveScreenTest::SinceMark(int frame) {
   return frame - markFrame_;
 }
 
+ScreenRun SaveScreenTest::RunFromPage(GameScene* scene, const char* page, const std::string& script, int maxFrames) {
+  const ScreenRun run = RunScreen(
+      [&] {
+        scenario_->Reset(page);
+        scene->Open();
+        scenario_->Play(scene);
+      },
+      script, maxFrames);
+  if (scene->IsOpen()) scene->Close();
+  return run;
+}
+
 bool SaveScreenTest::RequestSaveOnPage(const char* pageText, int* settled) {
   if (!std::strstr(CdbString(scenario_->GetPageNode(), "text/text", ""), pageText) || ++*settled != 120) return false;
   scenario_->Request("save", "");

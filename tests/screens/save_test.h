@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/interfaces/job.h"
+#include "game/app/game_scene.h"
 #include "game/screens/save_slot_list.h"
 #include "tests/support/menu_test.h"
 
@@ -59,6 +60,10 @@ class SaveScreenTest : public MenuScreenTest {
   // Call from onFrame until it answers true: asks for the save screen once the page holding
   // pageText has stood for 120 frames.
   bool RequestSaveOnPage(const char* pageText, int* settled);
+
+  // Runs the script over the game scene playing from the page (the scene opened for the run and
+  // closed after it).
+  ScreenRun RunFromPage(GameScene* scene, const char* page, const std::string& script, int maxFrames);
 
   // Frames run since the latest screen mark appeared (-1 before one).
   int SinceMark(int frame);

@@ -1,4 +1,5 @@
 #include "tests/support/menu_test.h"
+#include "tests/support/job_children.h"
 
 #include <filesystem>
 #include <utility>
@@ -143,11 +144,4 @@ void MenuScreenTest::FinishPendingFade() {
   if (fader && fader->IsActive()) RunCrossFade(0);
 }
 
-std::vector<IKJob*> MenuScreenTest::RootJobs() {
-  std::vector<IKJob*> jobs;
-  IKRootJob* root = Root();
-  KivoJobEnum* it = root->BeginChildren();
-  while (IKJob* job = root->NextChild(it)) jobs.push_back(job);
-  root->EndChildren(it);
-  return jobs;
-}
+std::vector<IKJob*> MenuScreenTest::RootJobs() { return ChildJobs(Root()); }

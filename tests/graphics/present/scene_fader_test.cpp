@@ -10,6 +10,7 @@
 #include "engine/runtime/object/interface_mng.h"
 #include "tests/graphics/present/recording_plugins.h"
 #include "tests/support/screen_test.h"
+#include "tests/support/job_children.h"
 
 namespace {
 
@@ -188,12 +189,9 @@ TEST_F(SceneFaderTest, SecondBeginIsIgnoredAndTheFirstPictureFades) {
 
 // The fader's effector, found in the tree by its priority while it runs.
 IKSpriteEffector* FaderEffector(IKRootJob* root) {
-  IKSpriteEffector* found = nullptr;
-  KivoJobEnum* h = root->BeginChildren();
-  while (IKJob* job = root->NextChild(h))
-    if (job->GetPriority() == 10000) found = static_cast<IKSpriteEffector*>(job);
-  root->EndChildren(h);
-  return found;
+  for (IKJob* job : ChildJobs(root))
+    if (job->GetPriority() == 10000) return static_cast<IKSpriteEffector*>(job);
+  return nullptr;
 }
 
 // Every page begins a fade: the screen-sized layer and snapshot of one serve the next, and a

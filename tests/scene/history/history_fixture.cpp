@@ -1,4 +1,5 @@
 #include "tests/scene/history/history_fixture.h"
+#include "tests/support/job_children.h"
 
 #include <filesystem>
 
@@ -142,12 +143,4 @@ bool HistoryTest::RunModal(const std::function<void()>& body, const std::functio
   return !app->finished;
 }
 
-HistoryWindow* HistoryTest::FindWindow() {
-  IKRootJob* root = Root();
-  KivoJobEnum* it = root->BeginChildren();
-  HistoryWindow* found = nullptr;
-  while (IKJob* job = root->NextChild(it))
-    if (!found) found = dynamic_cast<HistoryWindow*>(job);
-  root->EndChildren(it);
-  return found;
-}
+HistoryWindow* HistoryTest::FindWindow() { return FirstChildOf<HistoryWindow>(Root()); }
