@@ -106,25 +106,19 @@ void BgmPage::UpdateEffect(std::int32_t elapsedMs) {
       current_ = i;
       playing_ = true;
     }
-  } else if (name == "open") {
-    if (elapsedMs >= 300) {
-      SetOpacity(255);
-      ResetEffect();
-    } else {
-      SetOpacity(EaseByte(1, 300, elapsedMs, 0, 255));
+  } else if (name == "open" || name == "close") {
+    bool done = false;
+    const std::int32_t opacity = GalleryPageFade(name == "open", elapsedMs, &done);
+    if (name == "close") {
+      SetMark(true);
+      // The music fades out with the page.
+      if (playing_ && !done) {
+        if (IKMusicMng* music = GetMusicMng()) music->Stop(600);
+        playing_ = false;
+      }
     }
-  } else if (name == "close") {
-    SetMark(true);
-    if (elapsedMs >= 600) {
-      SetOpacity(0);
-      ResetEffect();
-      return;
-    }
-    if (playing_) {
-      if (IKMusicMng* music = GetMusicMng()) music->Stop(600);
-      playing_ = false;
-    }
-    if (elapsedMs >= 200) SetOpacity(EaseByte(1, 400, elapsedMs - 200, 255, 0));
+    if (opacity >= 0) SetOpacity(static_cast<std::uint8_t>(opacity));
+    if (done) ResetEffect();
   } else {
     SetMark(true);
     ResetEffect();

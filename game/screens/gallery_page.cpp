@@ -130,27 +130,28 @@ void GalleryPage::BuildPercent(std::uint32_t percent) {
   if (compWin_) AddChild(compWin_.Get(), 1);
 }
 
+std::int32_t GalleryPageFade(bool opening, std::int32_t elapsedMs, bool* done) {
+  if (opening) {
+    *done = elapsedMs >= 300;
+    return *done ? 255 : EaseByte(1, 300, elapsedMs, 0, 255);
+  }
+  *done = elapsedMs >= 600;
+  if (*done) return 0;
+  return elapsedMs >= 200 ? EaseByte(1, 400, elapsedMs - 200, 255, 0) : -1;
+}
+
 void GalleryPage::UpdateEffect(std::int32_t elapsedMs) {
   const std::string name = GetEffectName();
   if (name.empty()) {
     SetMark(held_);
     std::int32_t confirmed = -1;
     if (list_ && list_->GetConfirmed(&confirmed)) list_->SetConfirmed(-1);
-  } else if (name == "open") {
-    if (elapsedMs > 299) {
-      SetOpacity(255);
-      ResetEffect();
-    } else {
-      SetOpacity(EaseByte(1, 300, elapsedMs, 0, 255));
-    }
-  } else if (name == "close") {
-    SetMark(true);
-    if (elapsedMs > 599) {
-      SetOpacity(0);
-      ResetEffect();
-    } else if (elapsedMs >= 200) {
-      SetOpacity(EaseByte(1, 400, elapsedMs - 200, 255, 0));
-    }
+  } else if (name == "open" || name == "close") {
+    if (name == "close") SetMark(true);
+    bool done = false;
+    const std::int32_t opacity = GalleryPageFade(name == "open", elapsedMs, &done);
+    if (opacity >= 0) SetOpacity(static_cast<std::uint8_t>(opacity));
+    if (done) ResetEffect();
   } else {
     SetMark(true);
     ResetEffect();

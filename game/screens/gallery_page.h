@@ -20,6 +20,10 @@
 
 inline constexpr char kMemoryPicture[] = "pic/parts/memory/memory.lyr";
 
+// A gallery page's opacity elapsedMs into its "open" (300 ms in) or "close" (held 200 ms, then
+// 400 ms out), or -1 while the closing holds; *done once the effect has run its course.
+std::int32_t GalleryPageFade(bool opening, std::int32_t elapsedMs, bool* done);
+
 class GalleryPage : public CommonWindow {
  public:
   GalleryPage() = default;
