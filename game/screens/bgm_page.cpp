@@ -4,12 +4,12 @@
 
 #include "adv/scenario/scenario.h"
 #include "engine/graphics/core/sprite_bg_create.h"
-#include "engine/graphics/image/bg_info.h"
 #include "engine/graphics/text/text_sprite.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/accessors.h"
 #include "game/screens/gallery_page.h"
 #include "game/screens/gallery_rules.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/parts_button.h"
 #include "game/shell/text_styles.h"
@@ -35,8 +35,7 @@ ref_ptr<SimplePartsButton> TitleParts(std::int32_t index) {
 BgmButton::BgmButton(std::int32_t index, const char* title)
     : KivoBasicButton(TitleParts(index).Get(), KivoUIButton::kToggle, false) {
   ref_ptr<IKBg> picture = LoadImage(kBgmPicture, 5);
-  KivoRect text{0, 0, 0, 0};
-  if (picture && GetBgLayerRect(picture.Get(), "%text", 0, &text) < 0) text = KivoRect{0, 0, 0, 0};
+  const KivoRect text = LayerRect(picture.Get(), "%text");
   // The text lands at ("%text" left - 4, top - 4) of an image 8 larger than "%text": it only sits
   // right when "%text" starts near (4, 4), which the picture keeps to.
   ref_ptr<IKBg> image = CreateBg(text.x1 - text.x0 + 8, text.y1 - text.y0 + 8, 1, 0);
@@ -64,8 +63,7 @@ BgmPage::~BgmPage() {
 
 void BgmPage::Build() {
   ref_ptr<IKBg> layout = LoadImage(kMemoryPicture, 5);
-  KivoRect area{0, 0, 0, 0};
-  if (layout && GetBgLayerRect(layout.Get(), "%bgm", 0, &area) < 0) area = KivoRect{0, 0, 0, 0};
+  const KivoRect area = LayerRect(layout.Get(), "%bgm");
   for (std::int32_t i = 0; i < kBgmTitles; ++i) {
     ref_ptr<BgmButton>& slot = buttons_[static_cast<std::size_t>(i)];
     if (slot) slot->Detach();

@@ -16,6 +16,7 @@
 #include "game/screens/config_slider.h"
 #include "game/screens/config_tables.h"
 #include "game/shell/common_window.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/screen_mark.h"
 #include "game/shell/text_styles.h"
@@ -36,12 +37,6 @@ ref_ptr<CommonButton> MakeButton(IKBg* picture, std::int32_t parts, IKSpriteBg* 
   ref_ptr<CommonButton> button(new CommonButton(picture, parts, KivoUIButton::kMomentary, true));
   if (window) window->AddChild(button.Get(), kButtonPriority);
   return button;
-}
-
-KivoRect Layer(KivoBgInfo& info, const char* name) {
-  KivoRect r{0, 0, 0, 0};
-  if (info.GetLayerRect(name, 0, &r) < 0) r = KivoRect{0, 0, 0, 0};
-  return r;
 }
 
 bool WentDown(IKInput* input, std::int32_t key) { return input && (input->GetKeyState(key) & KIVO_KEYSTATE_PRESSED); }
@@ -162,7 +157,7 @@ KivoSize ConfigScreen::TextArea() {
 void ConfigScreen::LayoutWindow(std::int32_t width, std::int32_t height) {
   ref_ptr<IKBg> picture = LoadImage(kConfigWindowPath, 5);
   KivoBgInfo info(picture.Get());
-  const KivoRect text = Layer(info, "%text");
+  const KivoRect text = LayerRect(info, "%text");
   std::int32_t pw = 0, ph = 0;
   if (picture) picture->GetSize(&pw, &ph);
   const std::int32_t w = width + pw - (text.x1 - text.x0);
@@ -180,7 +175,7 @@ void ConfigScreen::LayoutWindow(std::int32_t width, std::int32_t height) {
     const char* layer;
   } buttons[] = {{restore_.Get(), "%default"}, {ok_.Get(), "%ok"}, {cancel_.Get(), "%cancel"}};
   for (const auto& b : buttons) {
-    const KivoRect r = Layer(info, b.layer);
+    const KivoRect r = LayerRect(info, b.layer);
     b.button->SetPosition(w - pw + r.x0, h - ph + r.y0, 0);
   }
 }

@@ -4,6 +4,7 @@
 #include "engine/data/cdb_values.h"
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/graphics/image/bg_info.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 
 namespace {
@@ -58,8 +59,7 @@ IKSpriteBg* ExtraItem::NewThumbnail() {
   if (!thumbnail_) return nullptr;
   ref_ptr<IKBg> item = LoadImage(kItemPicture, 5);
   KivoBgInfo info(item.Get());
-  KivoRect at{0, 0, 0, 0};
-  if (info.GetLayerRect("%thumb", 0, &at) < 0) at = KivoRect{0, 0, 0, 0};
+  const KivoRect at = LayerRect(info, "%thumb");
   thumbnail_->SetPosition(at.x0, at.y0, 0);
   AddChild(thumbnail_.Get(), 0);
   return thumbnail_.Get();

@@ -8,6 +8,7 @@
 #include "engine/graphics/image/bg_info.h"
 #include "engine/runtime/app/app_manager.h"
 #include "engine/runtime/object/accessors.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/parts_button.h"
 #include "game/shell/screen_mark.h"
@@ -18,12 +19,6 @@ constexpr char kLayoutPicture[] = "pic/parts/memory/memory.lyr";
 constexpr char kReturnPicture[] = "pic/parts/memory/btn_memory_return.lyr";
 constexpr char kClearBits[] = "/torivane/system/clear";
 constexpr std::int32_t kMusicInMs = 300;
-
-KivoRect LayerRect(KivoBgInfo& info, const char* layer, std::int32_t index) {
-  KivoRect r{0, 0, 0, 0};
-  if (info.GetLayerRect(layer, index, &r) < 0) return KivoRect{0, 0, 0, 0};
-  return r;
-}
 
 void Detach(IKJob* job) {
   if (job && job->HasParent()) job->Detach();

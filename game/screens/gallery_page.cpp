@@ -11,6 +11,7 @@
 #include "engine/graphics/image/bg_info.h"
 #include "game/screens/gallery_digits.h"
 #include "game/screens/thumb_button.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/parts_button.h"
 
@@ -22,12 +23,6 @@ constexpr char kButtonUp[] = "pic/parts/memory/btn_up.lyr";
 constexpr char kButtonDown[] = "pic/parts/memory/btn_down.lyr";
 constexpr char kCompWindow[] = "pic/parts/memory/win_comp.lyr";
 constexpr std::int32_t kDigitAdvance = 17;
-
-KivoRect Layer(IKBg* picture, const char* name) {
-  KivoRect r{0, 0, 0, 0};
-  if (picture && GetBgLayerRect(picture, name, 0, &r) < 0) r = KivoRect{0, 0, 0, 0};
-  return r;
-}
 
 ref_ptr<IKSpriteBg> PictureAt(const char* path, const KivoRect& at) {
   ref_ptr<IKSpriteBg> sprite = CreateSpriteBg();
@@ -71,13 +66,13 @@ KivoSize GalleryPage::CellSize() {
   ref_ptr<IKBg> thumb = LoadImage(kThumbPicture, 5);
   KivoRect cell{0, 0, 0, 0};
   if (thumb) KivoBgInfo(thumb.Get()).GetCellRect(0, &cell);
-  return GalleryCellSize(Layer(layout.Get(), "%list"), cell);
+  return GalleryCellSize(LayerRect(layout.Get(), "%list"), cell);
 }
 
 void GalleryPage::BuildGrid(ref_ptr<ListWidget> list) {
   ref_ptr<IKBg> layout = LoadImage(kMemoryPicture, 5);
   list_ = std::move(list);
-  const KivoRect l = Layer(layout.Get(), "%list");
+  const KivoRect l = LayerRect(layout.Get(), "%list");
   list_->SetSize(l.x1 - l.x0, l.y1 - l.y0);
   list_->SetPosition(l.x0, l.y0, 0);
   list_->SetScrollAnimation(200, 1000);
@@ -87,20 +82,20 @@ void GalleryPage::BuildGrid(ref_ptr<ListWidget> list) {
   ref_ptr<IKBg> pick = LoadImage(kSliderPick, 5);
   ref_ptr<SimplePartsButton> knob(new SimplePartsButton(pick.Get(), 0, true));
   slider_ = ref_ptr<KivoBasicSlider>(new KivoBasicSlider(nullptr, knob.Get(), false));
-  const KivoRect s = Layer(layout.Get(), "%sld");
+  const KivoRect s = LayerRect(layout.Get(), "%sld");
   slider_->SetSize(s.x1 - s.x0, s.y1 - s.y0);
   slider_->SetPosition(s.x0, s.y0, 0);
   // The list sets the range every frame.
   slider_->SetRangeYFloat(100.0f, 0.0f, 0.0f);
 
-  sliderBg_ = PictureAt(kSliderBg, Layer(layout.Get(), "%sld_bg"));
+  sliderBg_ = PictureAt(kSliderBg, LayerRect(layout.Get(), "%sld_bg"));
 
   ref_ptr<IKBg> upPicture = LoadImage(kButtonUp, 5);
   ref_ptr<IKBg> downPicture = LoadImage(kButtonDown, 5);
   up_ = ref_ptr<CommonButton>(new CommonButton(upPicture.Get(), 0, KivoUIButton::kMomentary, true));
   down_ = ref_ptr<CommonButton>(new CommonButton(downPicture.Get(), 0, KivoUIButton::kMomentary, true));
-  const KivoRect u = Layer(layout.Get(), "%btn_up");
-  const KivoRect d = Layer(layout.Get(), "%btn_down");
+  const KivoRect u = LayerRect(layout.Get(), "%btn_up");
+  const KivoRect d = LayerRect(layout.Get(), "%btn_down");
   up_->SetPosition(u.x0, u.y0, 0);
   down_->SetPosition(d.x0, d.y0, 0);
 
@@ -119,13 +114,13 @@ void GalleryPage::BuildPercent(std::uint32_t percent) {
   ref_ptr<IKBg> layout = LoadImage(kMemoryPicture, 5);
   percentValue_ = percent;
   percent_ = MakeGalleryNumber();
-  const KivoRect p = Layer(layout.Get(), "%percent");
+  const KivoRect p = LayerRect(layout.Get(), "%percent");
   percent_->SetAlignment(0);
   percent_->SetSpacing(kDigitAdvance, 0);
   percent_->SetSize(p.x1 - p.x0, p.y1 - p.y0);
   percent_->SetPositionF(static_cast<float>(p.x0), static_cast<float>(p.y0), 0.0f);
   percent_->SetValue(percent, /*animate=*/false);
-  compWin_ = PictureAt(kCompWindow, Layer(layout.Get(), "%comp_win"));
+  compWin_ = PictureAt(kCompWindow, LayerRect(layout.Get(), "%comp_win"));
   AddChild(percent_.Get(), 2);
   if (compWin_) AddChild(compWin_.Get(), 1);
 }

@@ -5,11 +5,11 @@
 #include "adv/scenario/scenario.h"
 #include "engine/data/cdb_values.h"
 #include "engine/graphics/core/sprite_bg_create.h"
-#include "engine/graphics/image/bg_info.h"
 #include "engine/interfaces/input.h"
 #include "engine/runtime/app/app_manager.h"
 #include "engine/runtime/object/accessors.h"
 #include "engine/runtime/services/counter.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/parts_button.h"
 #include "game/shell/screen_mark.h"
@@ -24,12 +24,6 @@ constexpr char kReturnPicture[] = "pic/parts/memory/btn_memory_return.lyr";
 constexpr std::int32_t kScenarioCancel = 0x10000020;
 constexpr std::int32_t kPanRightKeys[] = {KIVO_VK_WHEEL_TOWARDS, 39, 40};
 constexpr std::int32_t kPanLeftKeys[] = {KIVO_VK_WHEEL_AWAY, 37, 38};
-
-KivoRect LayerRect(IKBg* picture, const char* layer, std::int32_t i) {
-  KivoRect r{0, 0, 0, 0};
-  if (picture && GetBgLayerRect(picture, layer, i, &r) < 0) r = KivoRect{0, 0, 0, 0};
-  return r;
-}
 
 ref_ptr<KivoBasicButton> LatchButton(IKBg* picture, std::int32_t partsIndex, const KivoRect& at) {
   ref_ptr<SimplePartsButton> parts(new SimplePartsButton(picture, partsIndex, true));

@@ -3,6 +3,7 @@
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/graphics/image/bg_info.h"
 #include "game/screens/digit_sprite.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/text_styles.h"
 
@@ -17,12 +18,6 @@ constexpr std::int32_t kDigitPitch = 15;
 constexpr std::int32_t kDigits = 2;
 constexpr std::int32_t kLineGap = 8;
 constexpr std::int32_t kMargin = 4;
-
-KivoRect Layer(KivoBgInfo& info, const char* name) {
-  KivoRect r{0, 0, 0, 0};
-  if (info.GetLayerRect(name, 0, &r) < 0) return KivoRect{0, 0, 0, 0};
-  return r;
-}
 
 ref_ptr<KivoTextSprite> PanelText(const KivoRect& at, const GUID& main, const GUID& ruby) {
   ref_ptr<KivoTextSprite> sprite(new KivoTextSprite());
@@ -48,7 +43,7 @@ SaveInfoPanel::SaveInfoPanel(IKBg* screenPicture) {
   if (frame_) {
     ref_ptr<IKBg> picture = LoadImage(kFramePicture, kImageMode);
     if (picture) frame_->SetImage(picture.Get());
-    const KivoRect at = Layer(info, "%info");
+    const KivoRect at = LayerRect(info, "%info");
     frame_->SetPosition(at.x0, at.y0, 0);
   }
 
@@ -56,18 +51,18 @@ SaveInfoPanel::SaveInfoPanel(IKBg* screenPicture) {
   number_->SetAlignment(0);
   number_->SetSpacing(kDigitPitch, 0);
   number_->SetMaxDigits(kDigits);
-  const KivoRect num = Layer(info, "%info_num");
+  const KivoRect num = LayerRect(info, "%info_num");
   number_->SetSize(num.x1 - num.x0, num.y1 - num.y0);
   number_->SetPositionF(static_cast<float>(num.x0), static_cast<float>(num.y0), 0);
 
   thumbnail_ = CreateSpriteBg();
   if (thumbnail_) {
-    const KivoRect at = Layer(info, "%info_thumb");
+    const KivoRect at = LayerRect(info, "%info_thumb");
     thumbnail_->SetPosition(at.x0, at.y0, 0);
   }
 
-  title_ = PanelText(Layer(info, "%info_title"), font_set::MediumGlow, font_set::SmallLight);
-  const KivoRect text = Layer(info, "%info_text");
+  title_ = PanelText(LayerRect(info, "%info_title"), font_set::MediumGlow, font_set::SmallLight);
+  const KivoRect text = LayerRect(info, "%info_text");
   pageText_ = PanelText(text, font_set::SmallLight, font_set::SmallLight);
   pageText_->SetClipRect(&text);
 }

@@ -17,6 +17,7 @@
 #include "game/screens/save_info_panel.h"
 #include "game/screens/save_slot_list.h"
 #include "game/shell/common_button.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/parts_button.h"
 #include "game/shell/screen_mark.h"
@@ -75,12 +76,6 @@ class BackgroundGuard final {
  private:
   ref_ptr<IKSpriteBg> background_;
 };
-
-KivoRect Layer(KivoBgInfo& info, const char* name, std::int32_t index) {
-  KivoRect r{0, 0, 0, 0};
-  if (info.GetLayerRect(name, index, &r) < 0) return KivoRect{0, 0, 0, 0};
-  return r;
-}
 
 void PlaceAt(IKSprite* sprite, const KivoRect& r) {
   if (sprite) sprite->SetPosition(r.x0, r.y0, 0);
@@ -142,25 +137,25 @@ bool OpenSaveLoadScreen(std::int32_t mode) {
     ref_ptr<IKBg> picture = LoadImage(mode == kSaveMode ? kSaveTitlePicture : kLoadTitlePicture, kImageMode);
     if (title) {
       if (picture) title->SetImage(picture.Get());
-      PlaceAt(title.Get(), Layer(info, mode == kSaveMode ? "%ttl_save" : "%ttl_load", 0));
+      PlaceAt(title.Get(), LayerRect(info, mode == kSaveMode ? "%ttl_save" : "%ttl_load", 0));
       background->AddChild(title.Get(), 0);
     }
   }
 
   ref_ptr<IKBg> closePicture = LoadImage(kClosePicture, kImageMode);
   ref_ptr<CommonButton> close = Button(closePicture.Get(), 0, KivoUIButton::kMomentary);
-  PlaceAt(close.Get(), Layer(info, "%close", 0));
+  PlaceAt(close.Get(), LayerRect(info, "%close", 0));
   background->AddChild(close.Get(), 0);
 
   ref_ptr<IKBg> pagePicture = LoadImage(kPagePicture, kImageMode);
   std::array<ref_ptr<CommonButton>, kAllPages> pageButtons;
   for (std::int32_t k = 0; k < pageCount; ++k) {
     pageButtons[k] = Button(pagePicture.Get(), k, KivoUIButton::kToggle);
-    PlaceAt(pageButtons[k].Get(), Layer(info, "%page", k));
+    PlaceAt(pageButtons[k].Get(), LayerRect(info, "%page", k));
     background->AddChild(pageButtons[k].Get(), 0);
   }
 
-  const KivoRect listRect = Layer(info, "%list", 0);
+  const KivoRect listRect = LayerRect(info, "%list", 0);
   const NavigationLinks listLinks{KIVO_NAV_SEARCH, KIVO_NAV_SEARCH_DOWN, 0, 0, 0};
   const NavigationLinks noLinks{0, 0, 0, 0, 0};
   std::array<SaveScreenPage, kAllPages> pages;
@@ -184,7 +179,7 @@ bool OpenSaveLoadScreen(std::int32_t mode) {
     ref_ptr<PartsButton> barParts(new PartsButton(bar.Get(), 0, FrameTable{0, 0, 0, 0, -1, -1}, true));
     ref_ptr<SimplePartsButton> knobParts(new SimplePartsButton(knob.Get(), 0, true));
     page.slider = ref_ptr<KivoBasicSlider>(new KivoBasicSlider(barParts.Get(), knobParts.Get(), false));
-    PlaceAndSize(page.slider.Get(), Layer(info, "%scroll", 0));
+    PlaceAndSize(page.slider.Get(), LayerRect(info, "%scroll", 0));
     page.slider->SetRangeYFloat(100.0f, 0.0f, 0.0f);
     page.slider->SetVisible(0);
     background->AddChild(page.slider.Get(), kSliderPriority);
@@ -200,7 +195,7 @@ bool OpenSaveLoadScreen(std::int32_t mode) {
       std::int32_t rows;
     } scrollers[] = {{page.up.Get(), "%up", -kScrollRows}, {page.down.Get(), "%down", kScrollRows}};
     for (const auto& s : scrollers) {
-      PlaceAt(s.button, Layer(info, s.layer, 0));
+      PlaceAt(s.button, LayerRect(info, s.layer, 0));
       page.list->AddScrollButton(s.button, s.rows, 0, 0);
       s.button->SetNavigation(&noLinks);
       s.button->SetVisible(0);

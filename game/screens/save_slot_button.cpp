@@ -9,6 +9,7 @@
 #include "engine/interfaces/ids.h"
 #include "game/screens/digit_sprite.h"
 #include "game/shell/common_window.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
 #include "game/shell/parts_button.h"
 #include "game/shell/text_styles.h"
@@ -25,12 +26,6 @@ constexpr std::int32_t kSlotDigits = 2;
 constexpr std::int32_t kLinePitchGap = 10;
 constexpr std::int32_t kPartsPriority = 0;
 constexpr std::int32_t kDetailPriority = 5;
-
-KivoRect Layer(KivoBgInfo& info, const char* name, std::int32_t index) {
-  KivoRect r{0, 0, 0, 0};
-  if (info.GetLayerRect(name, index, &r) < 0) return KivoRect{0, 0, 0, 0};
-  return r;
-}
 
 // A text sprite of the slot's style at the layer rectangle, showing the text at once.
 ref_ptr<KivoTextSprite> SlotText(const KivoRect& at, const std::string& text) {
@@ -76,7 +71,7 @@ SaveSlotButton::SaveSlotButton(IKBg* slotPicture, const SaveDataRecord& record, 
     number_->SetAlignment(0);
     number_->SetSpacing(kDigitPitch, 0);
     number_->SetMaxDigits(kSlotDigits);
-    const KivoRect at = Layer(info, "%num", 0);
+    const KivoRect at = LayerRect(info, "%num", 0);
     number_->SetSize(at.x1 - at.x0, at.y1 - at.y0);
     number_->SetPositionF(static_cast<float>(at.x0), static_cast<float>(at.y0), 0);
     number_->SetValue(record.slotNumber, /*animate=*/false);
@@ -87,7 +82,7 @@ SaveSlotButton::SaveSlotButton(IKBg* slotPicture, const SaveDataRecord& record, 
     parts_ = ref_ptr<IKSpriteParts>(new PartsButton(slotPicture, 0, FrameTable{0, 1, 2, 3, -1, -1}, true));
     AddChild(parts_.Get(), kPartsPriority);
 
-    const KivoRect thumb = Layer(info, "%thumb", 0);
+    const KivoRect thumb = LayerRect(info, "%thumb", 0);
     const std::int32_t tw = thumb.x1 - thumb.x0, th = thumb.y1 - thumb.y0;
     // A missing thumbnail leaves the blank image of the right size.
     ref_ptr<IKBg> image = CreateBg(tw, th, 0, 0);
@@ -105,11 +100,11 @@ SaveSlotButton::SaveSlotButton(IKBg* slotPicture, const SaveDataRecord& record, 
     }
 
     dateText_ = FormatSaveDate(lastWrite);
-    date_ = SlotText(Layer(info, "%info", 0), dateText_);
+    date_ = SlotText(LayerRect(info, "%info", 0), dateText_);
     AddChild(date_.Get(), kDetailPriority);
     IKCDBDataString* title = record.info ? record.info->GetOrCreateString(kChapterTitleKey) : nullptr;
     titleText_ = title ? title->Get() : "";
-    title_ = SlotText(Layer(info, "%info", 1), titleText_);
+    title_ = SlotText(LayerRect(info, "%info", 1), titleText_);
     AddChild(title_.Get(), kDetailPriority);
   } else {
     ref_ptr<IKBg> empty = LoadImage(kEmptySlotPicture, kImageMode);

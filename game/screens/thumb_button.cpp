@@ -3,18 +3,8 @@
 #include <algorithm>
 
 #include "engine/graphics/core/sprite_bg_create.h"
-#include "engine/graphics/image/bg_info.h"
+#include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
-
-namespace {
-
-KivoRect ThumbRect(IKBg* picture) {
-  KivoRect r{0, 0, 0, 0};
-  if (picture && GetBgLayerRect(picture, "%thumb", 0, &r) < 0) r = KivoRect{0, 0, 0, 0};
-  return r;
-}
-
-}  // namespace
 
 ThumbButton::ThumbButton() : picture_(CreateSpriteBg()), frame_(CreateSpriteBg()) {}
 
@@ -31,7 +21,7 @@ void ThumbButton::Setup(const char* framePicture, bool available) {
     AddChild(frame_.Get(), 0);
   }
   if (picture_) {
-    const KivoRect r = ThumbRect(frame.Get());
+    const KivoRect r = LayerRect(frame.Get(), "%thumb");
     picture_->SetPosition(r.x0, r.y0, 0);
     picture_->SetSize(r.x1 - r.x0, r.y1 - r.y0);
     AddChild(picture_.Get(), 0);
@@ -53,7 +43,7 @@ HRESULT ThumbButton::SetImage(IKBg* picture) {
   if (!picture_) return S_OK;
   picture_->SetImage(picture, static_cast<const KivoRect*>(nullptr));
   ref_ptr<IKBg> frame = LoadImage(kThumbPicture, 5);
-  const KivoRect r = ThumbRect(frame.Get());
+  const KivoRect r = LayerRect(frame.Get(), "%thumb");
   std::int32_t w = 0, h = 0;
   picture->GetSize(&w, &h);
   const std::int32_t x = r.x0 + std::max(0, ((r.x1 - r.x0) - w) / 2);

@@ -8,8 +8,14 @@ KivoRect PictureRect(IKBg* picture) {
   return r;
 }
 
-KivoRect LayerRect(IKBg* picture, const char* layer) {
+KivoRect LayerRect(IKBg* picture, const char* layer, std::int32_t index) {
   KivoRect r{0, 0, 0, 0};
-  if (picture && GetBgLayerRect(picture, layer, 0, &r) < 0) r = KivoRect{0, 0, 0, 0};
+  if (picture && GetBgLayerRect(picture, layer, index, &r) < 0) r = KivoRect{0, 0, 0, 0};
+  return r;
+}
+
+KivoRect LayerRect(KivoBgInfo& info, const char* layer, std::int32_t index) {
+  KivoRect r{0, 0, 0, 0};
+  if (info.GetLayerRect(layer, index, &r) < 0) r = KivoRect{0, 0, 0, 0};
   return r;
 }

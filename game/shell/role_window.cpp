@@ -5,7 +5,6 @@
 
 #include "adv/scenario/scenario.h"
 #include "engine/graphics/core/sprite_bg_create.h"
-#include "engine/graphics/image/bg_info.h"
 #include "engine/interfaces/ids.h"
 #include "game/shell/dialog_pictures.h"
 #include "game/shell/frame_helpers.h"
@@ -76,8 +75,7 @@ RoleWindow::RoleWindow() {
   title_ = MakeText(LayerRect(picture.Get(), "%title"));
   AddChild(title_.Get(), 0);
   for (std::int32_t i = 0; i < kCharacters; ++i) {
-    KivoRect r{0, 0, 0, 0};
-    if (!picture || GetBgLayerRect(picture.Get(), "%role", i, &r) < 0) r = KivoRect{0, 0, 0, 0};
+    KivoRect r = LayerRect(picture.Get(), "%role", i);
     rolePos_[static_cast<std::size_t>(i)] = r;
     ref_ptr<KivoTextSprite>& text = roles_[static_cast<std::size_t>(i)];
     text = MakeText(r);
