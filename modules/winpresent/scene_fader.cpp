@@ -25,7 +25,8 @@ HRESULT KivoSceneFader::Begin() {
   // Every page begins a transition: the last one's full-screen layer and snapshot pictures serve
   // again, so page after page allocates nothing the size of the screen.
   ref_ptr<IKDrawTarget> layer;
-  if (effector_ && SameSize(effector_->GetLayerTarget(), root->GetTargetSize())) layer.Assign(effector_->GetLayerTarget());
+  if (IKDrawTarget* last = effector_ ? effector_->GetLayerTarget() : nullptr; SameSize(last, root->GetTargetSize()))
+    layer.Assign(last);
   ref_ptr<IKBg> snapshot;
   if (plugin_) snapshot = plugin_->TakeSpareSnapshot();
   effector_ = KivoCreate<IKSpriteEffector>(kivo_id::CLSID_KivoSpriteEffector);

@@ -41,19 +41,21 @@ void EfSceneFaderPlugin::SetTransition(IKFaderPlugin* transition, std::int32_t d
 }
 
 void EfSceneFaderPlugin::MakeSnapshot() {
-  // Without a picture beneath the snapshot must be empty, so a spare's old pixels never show.
+  // Without a picture beneath (a target that could not be made) the snapshot stays empty: a new
+  // one, never the spare with an earlier scene in it.
   if (spare_ && lastImage_)
     snapshot_ = std::move(spare_);
   else
     snapshot_ = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
-  // Without a picture beneath (a target that could not be made) the snapshot stays empty.
   if (snapshot_ && lastImage_) snapshot_->CopyFrom(lastImage_);
 }
 
 void EfSceneFaderPlugin::LetSnapshotGo() {
   // The transition may hold it until it ends; the spare is only filled again by a later one.
-  if (snapshot_ && snapshot_->GetPixels()) spare_ = std::move(snapshot_);
-  snapshot_.Release();
+  if (snapshot_ && snapshot_->GetPixels())
+    spare_ = std::move(snapshot_);
+  else
+    snapshot_.Release();
 }
 
 bool EfSceneFaderPlugin::Update(IKBg* image) {

@@ -1,5 +1,4 @@
 #include "tests/support/menu_test.h"
-#include "tests/support/job_children.h"
 
 #include <filesystem>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "game/shell/screen_mark.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "tests/support/job_children.h"
 
 namespace {
 
