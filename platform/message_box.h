@@ -2,8 +2,17 @@
 // Message boxes. A box never blocks a run without a person: with KIVO_HEADLESS=1 or the dummy or
 // offscreen video driver, the box is written to the debug output as "[caption] text" and answers
 // its default button.
+//
+// Otherwise the system's box asks (with a UTF-8 character type, whatever the locale, so that
+// Japanese text is legible). When it cannot be shown (no message system, no fonts for it), the
+// question is asked in the owner window (else the active one): a modal box drawn with the IPA
+// gothic face over the window's last frame, answered with the mouse, Enter (the focused button;
+// Tab and the arrow keys move the focus) or Escape (Cancel / No). Only when that is impossible
+// too (no window, a minimised one, no font) does the box answer by itself, and then with the
+// button that changes nothing (Cancel, No; OK for a plain notice), saying why in the debug output.
 #include <functional>
 #include "platform/export.h"
+#include "platform/window.h"
 #include "platform/window_types.h"
 
 namespace plat {
@@ -21,5 +30,21 @@ PLAT_API bool IsHeadless();
 // caption) and its result is the answer; nothing is shown or logged.
 using MessageBoxHook = std::function<int(const char* text, const char* caption, unsigned type)>;
 PLAT_API void SetMessageBoxHook(MessageBoxHook hook);
+
+// What the box asked in a window shows, in logical client coordinates of that window.
+struct WindowBoxView {
+  HWND window = nullptr;
+  Rect box;
+  int buttonCount = 0;
+  int buttonIds[2] = {};  // IDOK, IDCANCEL, ...
+  Rect buttons[2];
+  int focusedId = 0;      // the button Enter presses
+};
+// Tests take the path of a system box that cannot be shown, headless runs included: while a
+// probe is set, every box (after the hook above) is asked in a window, and the probe is called
+// whenever that box waits for input, with what it shows. It answers the box through
+// event_injection.h; a probe that leaves no input ends the box as if it could not be shown.
+using WindowBoxProbe = std::function<void(const WindowBoxView& view)>;
+PLAT_API void SetSystemBoxFailureForTests(WindowBoxProbe probe);
 
 }  // namespace plat

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
   // config.cfg, the module folder and the data are found beside the program (a script and its
   // shot folder too, when given as relative paths).
   plat::ChangeToExecutableDir();
-  // A second copy quietly leaves the first one running.
-  if (!plat::AcquireSingleInstance("TORIVANE_APP")) return 0;
+  // A second copy quietly leaves the first one running. Without a usable lock file the game
+  // still starts (the platform says why in the debug output).
+  if (plat::AcquireSingleInstance("TORIVANE_APP") == plat::InstanceGuard::Held) return 0;
   // Ctrl+C and a polite kill close the game like its close button, saving config.cfg.
   plat::InstallTerminationHandlers();
   // Pictures, text images and decoded voices come and go by themselves, so resident memory

@@ -52,6 +52,17 @@ void TrackInjectedMouse(HWND hwnd, bool move) {
   }
 }
 
+}  // namespace
+
+void TrackPointer(HWND target, Uint32 which, int x, int y, bool move) {
+  if (which == kInjectedMouseId)
+    TrackInjectedMouse(target, move);
+  else
+    TrackMouse(target, x, y);
+}
+
+namespace {
+
 void OnWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = FromSdlId(e.windowID);
   Window* w = Live(hwnd);
@@ -150,10 +161,7 @@ void OnMotion(const SDL_MouseMotionEvent& e) {
     if (e.which == kInjectedMouseId && !State().injectedMoves.empty()) State().injectedMoves.pop_front();
     return;
   }
-  if (e.which == kInjectedMouseId)
-    TrackInjectedMouse(target, true);
-  else
-    TrackMouse(target, e.x, e.y);
+  TrackPointer(target, e.which, e.x, e.y, true);
   const Point p = State().mouse;
   if (!GetCapture()) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MakeLong(HTCLIENT, WM_MOUSEMOVE));
   if (Live(target)) Enqueue(target, WM_MOUSEMOVE, MouseKeyFlags(), PackPoint(p));
@@ -179,10 +187,7 @@ void OnButton(const SDL_MouseButtonEvent& e) {
   s.buttons = down ? (s.buttons | flag) : (s.buttons & ~flag);
   HWND target = MouseTarget(e.windowID);
   if (!target) return;
-  if (e.which == kInjectedMouseId)
-    TrackInjectedMouse(target, false);
-  else
-    TrackMouse(target, e.x, e.y);
+  TrackPointer(target, e.which, e.x, e.y, false);
   const Point p = s.mouse;
   // The window class has no double-click style: every press is a plain button-down.
   const UINT msg = down ? downMsg : downMsg + 1;

@@ -134,6 +134,9 @@ SDL_Scancode ScancodeFromVk(int vk);
 void TranslateEvent(const SDL_Event& e);
 // Injected mouse events carry this device id; a real device never has it.
 inline constexpr Uint32 kInjectedMouseId = 0x4B49564Fu;
+// Takes a device event's pointer position as the target window's mouse position (an injected
+// one arrives as the logical position it was made with; a button keeps the last move's).
+void TrackPointer(HWND target, Uint32 which, int x, int y, bool move);
 // Once a frame: a pointer that moved on the desktop while a window of ours is active becomes that
 // window's mouse position, even above or beside its client area.
 void PollGlobalPointer();

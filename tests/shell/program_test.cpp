@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -113,7 +114,7 @@ TEST_F(ProgramTest, TerminationClosesLikeTheWindowAndWritesConfig) {
 }
 
 TEST_F(ProgramTest, SecondCopyLeavesAtOnce) {
-  ASSERT_TRUE(plat::AcquireSingleInstance("TORIVANE_APP"));  // as if the game were running
+  ASSERT_EQ(plat::AcquireSingleInstance("TORIVANE_APP"), plat::InstanceGuard::Taken);  // as if the game were running
   const pid_t pid = Start();
   EXPECT_EQ(WaitExit(pid, 10), 0);
   EXPECT_FALSE(fs::exists(dir_.path() / "config.cfg"));
@@ -126,6 +127,25 @@ TEST_F(ProgramTest, SecondCopyLeavesAtOnce) {
   EXPECT_EQ(waitpid(again, &status, WNOHANG), 0);
   kill(again, SIGINT);
   EXPECT_EQ(WaitExit(again, 20), 0);
+  EXPECT_TRUE(fs::exists(dir_.path() / "config.cfg"));
+}
+
+TEST_F(ProgramTest, NoUsableLockFolderStillStartsTheGame) {
+  // The runtime folder is missing and the home folder is a plain file: no lock file anywhere.
+  WriteWholeFile(dir_.path() / "not-a-folder", "x");
+  setenv("XDG_RUNTIME_DIR", (dir_.str() + "/missing").c_str(), 1);
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", (dir_.str() + "/not-a-folder").c_str(), 1);
+  const pid_t pid = Start();
+  if (home.empty())
+    unsetenv("HOME");
+  else
+    setenv("HOME", home.c_str(), 1);
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(WaitRunning(pid, 20)) << ReadWholeFile(dir_.path() / "debug.log");
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitExit(pid, 20), 0);
+  EXPECT_NE(ReadWholeFile(dir_.path() / "debug.log").find("[instance] no lock file can be used"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_.path() / "config.cfg"));
 }
 

@@ -22,6 +22,7 @@ void EngineTest::TearDown() {
   scope_.reset();
   plat::SetDebugCapture({});
   plat::SetMessageBoxHook({});
+  plat::SetSystemBoxFailureForTests({});
   plat::UseFakeClock(false);
 }
 

@@ -274,6 +274,35 @@ TEST_F(AppRunTest, CloseAsksFirstAndCancelKeepsRunning) {
   EXPECT_TRUE(FramesUntilQuit(3));
 }
 
+// A close asked where no system box can be shown: the question comes up in the window, and
+// only the player's OK quits (a failed box once answered OK by itself).
+TEST_F(AppRunTest, CloseWithoutASystemBoxAsksInTheWindow) {
+  AppStartParams params = app_->AppInfo();
+  params.closeConfirmation = true;
+  app_->SetAppInfo(&params, nullptr);
+  Start();
+  plat::SetMessageBoxHook({});
+  int asked = 0;
+  int answer = plat::IDCANCEL;
+  plat::SetSystemBoxFailureForTests([&](const plat::WindowBoxView& v) {
+    if (asked++ > 0) return;
+    for (int i = 0; i < v.buttonCount; ++i)
+      if (v.buttonIds[i] == answer) {
+        plat::InjectMouseMove((v.buttons[i].left + v.buttons[i].right) / 2, (v.buttons[i].top + v.buttons[i].bottom) / 2);
+        plat::InjectButton(0, true);
+        plat::InjectButton(0, false);
+      }
+  });
+  plat::InjectClose();
+  EXPECT_FALSE(FramesUntilQuit(3));
+  EXPECT_EQ(asked, 1);
+  asked = 0;
+  answer = plat::IDOK;
+  plat::InjectClose();
+  EXPECT_TRUE(FramesUntilQuit(3));
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(AppRunTest, QuitMessageEndsTheFrame) {
   Start();
   plat::PostQuitMessage(0);
