@@ -114,11 +114,15 @@ void ListWidget::PointerIdle(IKMouse* mouse, KivoPoint local, KivoPoint content)
       OnFocusChanged(focus_);
     }
   }
-  if (mouse->GetButton(0) & KIVO_BUTTON_PRESSED) {
+  const std::int32_t buttons = mouse->GetButton(0);
+  if (buttons & KIVO_BUTTON_PRESSED) {
     press_ = local;
     state_ = kPressed;
     followRequest_ = true;
     if (IKRootJob* root = GetRoot()) root->SetFocusLock(this);
+    // A quick click, or a press cut short, ended before this frame began: its release or cancel
+    // is in these flags and will not come again, so the press ends now.
+    if (!(buttons & KIVO_BUTTON_DOWN)) Pressed(mouse, local);
   }
 }
 

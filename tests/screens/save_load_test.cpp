@@ -45,6 +45,26 @@ class ScreensSaveLoad : public SaveScreenTest {
     SetTime(newerHistory_, 2, 6, 8, 0);
   }
   std::string olderHistory_, newerHistory_;
+
+  // Plays from slot 7's page, asks for the load screen by the game's command once the page has
+  // settled, plays the clicks there and answers yes to the question.
+  ScreenRun LoadFromTheGame(const std::string& clicks) {
+    answers_ = {Answer::kYes};
+    ref_ptr<GameScene> scene(new GameScene(0));
+    int settled = 0;
+    bool requested = false;
+    onFrame = [&](int frame) {
+      AnswerQuestions(frame);
+      if (!requested && std::strstr(CdbString(scenario_->GetPageNode(), "text/text", ""), kSlot7Text) &&
+          ++settled == 100) {
+        scenario_->Request("load", "");
+        requested = true;
+      }
+    };
+    const ScreenRun run = RunFromPage(scene.Get(), "4_01", "screen load\nwait 1000\n" + clicks, 3000);
+    onFrame = nullptr;  // it refers to this call's locals
+    return run;
+  }
 };
 
 TEST_F(ScreensSaveLoad, ShowsTheNewestSlotAndLoadsItFromTheTitle) {
@@ -102,22 +122,8 @@ TEST_F(ScreensSaveLoad, ShowsTheNewestSlotAndLoadsItFromTheTitle) {
 }
 
 TEST_F(ScreensSaveLoad, TheGamesLoadCommandStopsTheRunWithTheLoadPending) {
-  answers_ = {Answer::kYes};
-  ref_ptr<GameScene> scene(new GameScene(0));
-  int settled = 0;
-  bool requested = false;
-  onFrame = [&](int frame) {
-    AnswerQuestions(frame);
-    if (!requested && std::strstr(CdbString(scenario_->GetPageNode(), "text/text", ""), kSlot7Text) &&
-        ++settled == 100) {
-      scenario_->Request("load", "");
-      requested = true;
-    }
-  };
   const KivoPoint slot3 = SlotCentre(2);
-  const std::string script = "screen load\nwait 1000\nclick " + std::to_string(slot3.x) + " " +
-                             std::to_string(slot3.y) + "\n";
-  const ScreenRun run = RunFromPage(scene.Get(), "4_01", script, 3000);
+  const ScreenRun run = LoadFromTheGame("click " + std::to_string(slot3.x) + " " + std::to_string(slot3.y) + "\n");
   // The command answered 2: the run ended by itself, the load left for the main loop.
   EXPECT_FALSE(run.quit) << run.error;
   EXPECT_EQ(questions_, std::vector<std::string>{"ロードしてもよろしいですか？"});
@@ -135,6 +141,18 @@ TEST_F(ScreensSaveLoad, TheGamesLoadCommandStopsTheRunWithTheLoadPending) {
   stream->Seek(0);
   scenario_->Reset(nullptr);
   EXPECT_EQ(scenario_->RestoreState(stream.Get()), S_OK);
+}
+
+// A quick click as a real pointer makes it: the move in one frame, then press and release together
+// in a later one. The first click asks at once.
+TEST_F(ScreensSaveLoad, AClickWhosePressAndReleaseShareAFrameLoadsTheSlot) {
+  const KivoPoint slot3 = SlotCentre(2);
+  const std::string move = "move " + std::to_string(slot3.x) + " " + std::to_string(slot3.y) + "\n";
+  const ScreenRun run = LoadFromTheGame(move + "wait 100\npress\nrelease\n");
+  EXPECT_FALSE(run.quit) << run.error;
+  EXPECT_EQ(questions_, std::vector<std::string>{"ロードしてもよろしいですか？"});
+  EXPECT_TRUE(scenario_->HasPendingLoad());
+  scenario_->ClearPendingLoad();
 }
 
 }  // namespace

@@ -365,6 +365,43 @@ TEST_F(ListWidgetTest, PressWithinTenPixelsConfirmsFartherDragsOrCancels) {
   }
 }
 
+// A quick click (or a press cut by the other button) whose press and release fall in one frame,
+// a frame after the move: the press must end in that frame, not wait for a release already gone.
+TEST_F(ListWidgetTest, APressThatEndsInItsOwnFrameConfirmsOrCancelsAtOnce) {
+  const struct {
+    bool cutByRightButton;
+    std::vector<std::string> log;
+  } cases[] = {{false, {"confirm 11"}}, {true, {}}};
+  for (const auto& c : cases) {
+    ref_ptr<RecordingList> list = MakeList(3);
+    Point(-50, -50);
+    Point(75, 20);  // item 11: the root and the list take the focus in this frame
+    ASSERT_TRUE(list->HasFocus());
+    ASSERT_EQ(Focus(list.Get()), 11);
+    plat::InjectButton(0, true);
+    if (c.cutByRightButton) {
+      plat::InjectButton(1, true);
+      plat::InjectButton(1, false);  // losing the capture cancels the left press
+    } else {
+      plat::InjectButton(0, false);
+    }
+    Frame();
+    EXPECT_EQ(list->GetInteractionState(), ListWidget::kIdle) << c.cutByRightButton;
+    EXPECT_EQ(Root()->GetFocusLock(), nullptr) << c.cutByRightButton;
+    EXPECT_EQ(list->log, c.log);
+    EXPECT_EQ(list->GetConfirmed(nullptr), !c.log.empty());
+    if (!c.cutByRightButton) {
+      list->SetConfirmed(-1);
+      // The next quick click works as well: nothing is left pressed.
+      plat::InjectButton(0, true);
+      plat::InjectButton(0, false);
+      Frame();
+      EXPECT_EQ(list->log, (std::vector<std::string>{"confirm 11", "confirm 11"}));
+    }
+    list->Detach();
+  }
+}
+
 TEST_F(ListWidgetTest, PointerOverAnEmptyCellDoesNothing) {
   ref_ptr<RecordingList> list = MakeList(4);  // row 1 holds only 13
   list->SetFocus();
