@@ -136,6 +136,16 @@ TEST_F(SampleDataTest, PicturesKeepTheLayoutRulesOfTheirScreens) {
          EXPECT_LE(2 * (grid.x1 - grid.x0), list.x1 - list.x0);
          EXPECT_EQ(info->GetLayerCount("%page"), 7);
        }},
+      // The game stores 136 x 102 thumbnails; a smaller area shows only their top-left corner.
+      {"pic/parts/save/data.lyr",
+       [](KivoBgInfo* info) {
+         const KivoRect thumb = Rect(info, "%thumb", 0);
+         KivoRect cell{};
+         info->GetCellRect(0, &cell);
+         EXPECT_GE(thumb.x1 - thumb.x0, 136);
+         EXPECT_GE(thumb.y1 - thumb.y0, 102);
+         EXPECT_LE(thumb.y1, cell.y1 - cell.y0);
+       }},
   };
   for (const bool archives : {false, true}) {
     PointAliases(archives);
