@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!looks || w > KivoAlphaMap::kMaxFileSide || h > KivoAlphaMap::kMaxFileSide) __builtin_trap();
   if (map->GetPitch() != w || ((w == 0 || h == 0) != (map->GetBits() == nullptr))) __builtin_trap();
-  // Every row is there to read, to its last pixel. Reading each pixel of a 16384 × 16384 map
-  // under the sanitizers took longer than the run's per-input limit.
+  // Every row is there to read, to its first and last pixel (each pixel of the largest map, under
+  // the sanitizers, is more work than an input should take).
   unsigned sum = 0;
   for (std::uint32_t y = 0; y < h; ++y) sum += map->GetBits()[y * w] + map->GetBits()[y * w + w - 1];
   if (sum > 510u * h) __builtin_trap();

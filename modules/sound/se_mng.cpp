@@ -5,7 +5,8 @@
 #include "modules/sound/sound_level.h"
 
 namespace {
-std::size_t ClipBytes(const sound::PcmClip& c) { return c.samples.size() * sizeof(std::int16_t); }
+// What the clip holds allocated, not just what it plays.
+std::size_t ClipBytes(const sound::PcmClip& c) { return c.samples.capacity() * sizeof(std::int16_t); }
 }  // namespace
 
 KivoSeMng::~KivoSeMng() {

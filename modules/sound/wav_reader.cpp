@@ -28,6 +28,7 @@ const char* CheckFormat(WavFormat& f) {
   if (f.channels == 0) return "no channels";
   if (f.channels > kMaxChannels) return "too many channels";
   if (f.rate == 0) return "sample rate 0";
+  if (f.rate < kMinRate) return "sample rate too low";
   if (f.rate > kMaxRate) return "sample rate too high";
   if (f.blockAlign == 0) return "block alignment 0";
   const std::uint32_t ch = f.channels;
@@ -143,7 +144,12 @@ const char* WalkWav(ByteSource& src, WavFormat* out) {
 
 namespace {
 
-constexpr int kPadFrames = 1024;
+// SDL's converter keeps input back even after a flush: silence after the data pushes the real
+// end through. It is 1024 output frames' worth, so that a low source rate does not turn it into
+// minutes of output, but never fewer source frames than the 512 the resampler keeps back while
+// it raises the rate (fewer leave the end of a short sound inside it).
+constexpr std::uint64_t kPadFrames = 1024;
+constexpr std::uint64_t kResamplerHeldFrames = 512;
 
 struct SdlWavBuffer {
   Uint8* data = nullptr;
@@ -157,10 +163,9 @@ struct SdlStream {
   }
 };
 
-// SDL's converter keeps up to a work block of resampled input back even after a flush: a block
-// of silence pushes the real end through.
-bool PadAndFlush(SDL_AudioStream* stream, SDL_AudioFormat format, int channels) {
-  std::vector<std::uint8_t> silence(static_cast<std::size_t>(kPadFrames) * channels * (SDL_AUDIO_BITSIZE(format) / 8),
+bool PadAndFlush(SDL_AudioStream* stream, SDL_AudioFormat format, int channels, std::uint32_t rate) {
+  const std::uint64_t frames = std::max((kPadFrames * rate + kRate - 1) / kRate, kResamplerHeldFrames);
+  std::vector<std::uint8_t> silence(static_cast<std::size_t>(frames) * channels * (SDL_AUDIO_BITSIZE(format) / 8),
                                     format == AUDIO_U8 ? 0x80 : 0);
   return SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 &&
          SDL_AudioStreamFlush(stream) == 0;
@@ -191,26 +196,29 @@ const char* DecodeWav(const std::uint8_t* data, std::size_t size, PcmClip* out) 
   conv.stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kRate);
   if (!conv.stream) return "unsupported channel layout";
   if (SDL_AudioStreamPut(conv.stream, pcm.data, static_cast<int>(pcmBytes)) != 0 ||
-      !PadAndFlush(conv.stream, spec.format, spec.channels))
+      !PadAndFlush(conv.stream, spec.format, spec.channels, static_cast<std::uint32_t>(spec.freq)))
     return "conversion failed";
-  // After a flush the stream may hand its output over in several pieces.
-  const std::uint64_t cap = (frames + 16 + OutputFrames(kPadFrames, f.rate)) * kChannels;
+  // The clip ends where the source ends: the padding's converted silence is never taken.
+  const std::uint64_t pcmFrames = static_cast<std::uint64_t>(pcmBytes) / (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
+  const std::uint64_t want = OutputFramesRounded(pcmFrames, static_cast<std::uint32_t>(spec.freq));
+  if (want > frames + 16) return "decoded size differs from the header";
+  const std::size_t wantSamples = static_cast<std::size_t>(want) * kChannels;
   PcmClip clip;
-  for (int avail; (avail = SDL_AudioStreamAvailable(conv.stream)) > 0;) {
+  clip.samples.reserve(wantSamples);
+  // After a flush the stream may hand its output over in several pieces.
+  for (int avail; clip.samples.size() < wantSamples && (avail = SDL_AudioStreamAvailable(conv.stream)) > 0;) {
     const std::size_t at = clip.samples.size();
-    const std::size_t more = static_cast<std::size_t>(avail) / sizeof(std::int16_t);
-    if (at + more > cap) return "decoded size differs from the header";
+    const std::size_t more = std::min(static_cast<std::size_t>(avail) / (sizeof(std::int16_t) * kChannels) * kChannels,
+                                      wantSamples - at);
+    if (more == 0) break;
     clip.samples.resize(at + more);
     const int got = SDL_AudioStreamGet(conv.stream, clip.samples.data() + at, static_cast<int>(more * sizeof(std::int16_t)));
     if (got <= 0) return "conversion failed";
-    clip.samples.resize(at + static_cast<std::size_t>(got) / sizeof(std::int16_t));
+    clip.samples.resize(at + static_cast<std::size_t>(got) / (sizeof(std::int16_t) * kChannels) * kChannels);
   }
-  // The padding's converted silence goes: the clip ends where the source ends.
-  const std::size_t want = static_cast<std::size_t>(OutputFramesRounded(static_cast<std::uint64_t>(pcmBytes) /
-                                                                            (SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels),
-                                                                        static_cast<std::uint32_t>(spec.freq)));
-  clip.samples.resize(std::min(clip.samples.size() / kChannels, want) * kChannels);
   if (clip.samples.empty()) return "no sound data";
+  // A conversion that came out short gives its spare room back: the effect cache counts capacity.
+  clip.samples.shrink_to_fit();
   *out = std::move(clip);
   return nullptr;
 }

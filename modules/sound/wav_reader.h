@@ -50,6 +50,9 @@ struct WavFormat {
 };
 
 inline constexpr std::uint32_t kMaxChannels = 8;
+// Below this rate every source frame becomes dozens of output frames and SDL's resampler keeps
+// hundreds of source frames back: a tiny file would cost seconds and hundreds of MB.
+inline constexpr std::uint32_t kMinRate = 1000;
 inline constexpr std::uint32_t kMaxRate = 384000;
 // Effects and voices are decoded whole: at most 32 MiB of output and 3 minutes.
 inline constexpr std::uint64_t kMaxDecodedBytes = 32ull << 20;

@@ -48,6 +48,45 @@ TEST(WavReaderTest, PlainFormsDecodeToStereoAtTheDeviceRate) {
   EXPECT_NEAR(std::sqrt(sum / 7000), 0.5 / std::sqrt(2.0), 0.01);
 }
 
+// A low rate once made the end padding minutes long at the device rate, and the cut-back clip
+// kept all of that allocated.
+TEST(WavReaderTest, LowRatesDecodeToTheirLengthHoldingNoSpareMemory) {
+  struct Case {
+    std::uint32_t rate;
+    int ms;
+  };
+  const Case cases[] = {{1000, 1000}, {1000, 250}, {8000, 500}, {22050, 200}, {96000, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.ms << " ms");
+    sound::PcmClip clip;
+    ASSERT_EQ(Decode(ToneWav(100, c.ms, c.rate, 1, 0.5), &clip), nullptr);
+    const std::size_t frames = static_cast<std::size_t>(c.ms) * sound::kRate / 1000;
+    ASSERT_NEAR(clip.Frames(), frames, 64);
+    EXPECT_LE(clip.samples.capacity(), clip.samples.size() * 2);
+    // The tone runs to the end: nothing of it is held back in the converter.
+    double sum = 0;
+    const std::size_t from = frames - 2400;  // the last 50 ms but the final 10
+    for (std::size_t i = from; i < from + 1920; ++i) sum += std::pow(clip.samples[i * 2] / 32768.0, 2);
+    EXPECT_NEAR(std::sqrt(sum / 1920), 0.5 / std::sqrt(2.0), 0.02);
+  }
+}
+
+// Less end padding than SDL's resampler holds back left the whole of some short sounds inside
+// it: every length up to a few hundred frames comes out, at its length.
+TEST(WavReaderTest, ShortSoundsAtLowRatesComeOutWhole) {
+  for (std::uint32_t rate : {1000u, 8000u, 11025u, 22050u}) {
+    for (int n = 1; n <= 600; ++n) {
+      std::string data;
+      for (int i = 0; i < n; ++i) data += std::string("\x00\x20", 2);  // 8192 on a 16-bit mono track
+      sound::PcmClip clip;
+      ASSERT_EQ(Decode(MakeWav({1, 1, rate, 16, 0}, data), &clip), nullptr) << rate << " Hz, " << n;
+      ASSERT_NEAR(clip.Frames(), static_cast<double>(n) * sound::kRate / rate, 2) << rate << " Hz, " << n;
+      const std::size_t mid = clip.Frames() / 2;
+      EXPECT_GT(clip.samples[mid * 2], 2000) << rate << " Hz, " << n;
+    }
+  }
+}
+
 TEST_F(SoundTest, DamagedWavsAreRefusedEachWithItsLine) {
   const std::string good = MakeWav(WavHeader{}, Bytes(4000));
   std::string pastEnd = good;
@@ -57,6 +96,11 @@ TEST_F(SoundTest, DamagedWavsAreRefusedEachWithItsLine) {
   std::string dataHuge = good;
   SetU32(dataHuge, 40, 0xFFFFFFF0u);
   WavHeader long8k{1, 1, 8000, 8, 0};  // 4 minutes at 8 kHz: small file, too long decoded
+  // 45 bytes: one 8-bit sample at 1 Hz (no pad byte after the odd data). Accepted, its padding
+  // alone became 1024 s of output.
+  std::string oneHertz = MakeWav({1, 1, 1, 8, 0}, "\x80");
+  oneHertz.pop_back();
+  SetU32(oneHertz, 4, static_cast<std::uint32_t>(oneHertz.size() - 8));
   struct Case {
     const char* name;
     std::string file;
@@ -72,6 +116,8 @@ TEST_F(SoundTest, DamagedWavsAreRefusedEachWithItsLine) {
       {"no_channels.wav", MakeWav({1, 0, 48000, 16, 4}, Bytes(400)), "no channels"},
       {"zero_hz.wav", MakeWav({1, 2, 0, 16, 0}, Bytes(400)), "sample rate 0"},
       {"fast.wav", MakeWav({1, 2, 400000, 16, 0}, Bytes(400)), "sample rate too high"},
+      {"one_hertz.wav", oneHertz, "sample rate too low"},
+      {"slow.wav", MakeWav({1, 1, 999, 16, 0}, Bytes(2000)), "sample rate too low"},
       {"align.wav", MakeWav({1, 2, 48000, 16, 3}, Bytes(400)), "bad block alignment"},
       {"ima_align.wav", MakeWav({0x11, 1, 22050, 4, 3}, Bytes(400)), "bad ADPCM block alignment"},
       {"ima_odd.wav", MakeWav({0x11, 2, 22050, 4, 20}, Bytes(400)), "bad ADPCM block alignment"},

@@ -7,7 +7,9 @@
 #include "engine/data/lzss.h"
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/stream.h"
+#include "engine/runtime/services/strings.h"
 #include "platform/byte_order.h"
+#include "platform/debug_output.h"
 
 namespace {
 
@@ -101,7 +103,11 @@ HRESULT KivoAlphaMap::Load(IKStream* stream) {
   if (std::memcmp(header, kMagic, 4) != 0) return E_FAIL;
   const std::uint32_t w = Le16(header + 4), h = Le16(header + 6);
   const std::uint32_t packedSize = Le32(header + 12), unpacked = Le32(header + 16);
-  if (w > kMaxFileSide || h > kMaxFileSide) return E_FAIL;
+  if (w > kMaxFileSide || h > kMaxFileSide) {
+    plat::DebugWrite(FormatString("[alpha map] %u x %u is larger than a map may be (%u x %u)\n", w, h, kMaxFileSide,
+                                  kMaxFileSide).c_str());
+    return E_FAIL;
+  }
   // The payload must be in the stream before anything is allocated for it.
   const std::uint32_t size = stream->GetSize(), at = stream->Tell();
   if (at > size || packedSize > size - at) return E_FAIL;

@@ -12,7 +12,9 @@
 class KivoAlphaMap final : public KivoRefObject<IKAlphaMap> {
  public:
   static constexpr std::uint32_t kHeaderSize = 20;
-  static constexpr std::uint32_t kMaxFileSide = 16384;  // sides a file may give
+  // Sides a file may give: a rule map is never larger than a few screens, and a header alone
+  // must not cost more than a few milliseconds and 16 MiB of zeros.
+  static constexpr std::uint32_t kMaxFileSide = 4096;
   static constexpr std::uint64_t kMaxPixels = 1ull << 30;
 
   KivoAlphaMap() = default;

@@ -11,6 +11,7 @@
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/services/output.h"
 #include "engine/runtime/services/strings.h"
+#include "platform/debug_output.h"
 
 namespace {
 
@@ -186,8 +187,15 @@ HRESULT KivoStxFile::GetData(const char* cloth, std::int32_t face, StxLayerSet* 
       // Sizes in 64 bits: the rectangle comes from the file.
       const std::int64_t w = std::int64_t{frame.rect.x1} - frame.rect.x0;
       const std::int64_t h = std::int64_t{frame.rect.y1} - frame.rect.y0;
-      faceBytes += w * h * 4;
-      ok = w > 0 && h > 0 && w <= kMaxFrameSide && h <= kMaxFrameSide && faceBytes <= kMaxFaceBytes;
+      ok = w > 0 && h > 0;
+      const bool fits = w <= kMaxFrameSide && h <= kMaxFrameSide;
+      if (ok && fits) faceBytes += w * h * 4;  // only then small enough to multiply
+      if (ok && (!fits || faceBytes > kMaxFaceBytes)) {
+        plat::DebugWrite(FormatString("[stx] face layer %s: %lld x %lld makes the face larger than a character may be\n",
+                                      name.c_str(), static_cast<long long>(w), static_cast<long long>(h))
+                             .c_str());
+        ok = false;
+      }
     }
     if (!ok) {
       SystemError("KivoStxFile::GetData 画像レイヤの読み出しエラー(2)(%s)", name.c_str());

@@ -20,9 +20,11 @@ class KivoStxFile final : public KivoRefObject<IUnknown> {
  public:
   // A face has at most this many layers.
   static constexpr std::int32_t kMaxFaceLayers = 16;
-  // A composed frame's side and the bytes of all frames of one face.
-  static constexpr std::int64_t kMaxFrameSide = 16384;
-  static constexpr std::int64_t kMaxFaceBytes = 256ll << 20;
+  // A composed frame's side and the bytes of all frames of one face: a character is never larger
+  // than a few screens, and a file of a few bytes must not make a face change cost more than one
+  // 4096 x 4096 picture.
+  static constexpr std::int64_t kMaxFrameSide = 4096;
+  static constexpr std::int64_t kMaxFaceBytes = kMaxFrameSide * kMaxFrameSide * 4;
 
   // Remembers the path (the cache key of the layers) and opens it through the stream manager.
   // E_FAIL when it does not open or is not a standing-character file; the object is then as it

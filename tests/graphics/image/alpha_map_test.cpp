@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/data/mem_stream.h"
@@ -150,6 +151,44 @@ TEST_F(AlphaMapTest, ShortPayloadLeavesTheRestZeroAndZeroSideGivesAnEmptyMap) {
   ASSERT_EQ(map->Load(z.Get()), S_OK);
   EXPECT_EQ(map->GetSizePtr()[0], 0u);
   EXPECT_EQ(map->GetBits(), nullptr);
+}
+
+// A header alone once made a 16384 x 16384 map: 256 MiB cleared for a 20-byte file. Sides up to
+// 4096 still load (a header alone gives zeros); larger ones are refused with a debug line.
+TEST_F(AlphaMapTest, FileSidesAreCappedAt4096) {
+  struct Case {
+    std::uint16_t w, h;
+    bool loads;
+  };
+  const Case cases[] = {{4096, 4096, true}, {4096, 1, true},    {1, 4096, true},         {4097, 1, false},
+                        {1, 4097, false},   {16384, 16384, false}, {65535, 65535, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const std::uint32_t n = std::uint32_t{c.w} * c.h;
+    std::vector<std::uint8_t> f = {'A', 'M', 'A', 'P', 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(&f[4], &c.w, 2);
+    std::memcpy(&f[6], &c.h, 2);
+    std::memcpy(&f[16], &n, 4);
+    auto map = NewMap();
+    ASSERT_EQ(map->Create(2, 2), S_OK);
+    map->GetBits()[0] = 99;
+    debug_.clear();
+    auto s = Stream(f);
+    if (c.loads) {
+      ASSERT_EQ(map->Load(s.Get()), S_OK);
+      EXPECT_EQ(map->GetSizePtr()[0], c.w);
+      EXPECT_EQ(map->GetSizePtr()[1], c.h);
+      const std::vector<std::uint8_t> zeros(n, 0);
+      EXPECT_EQ(std::memcmp(map->GetBits(), zeros.data(), n), 0);
+      EXPECT_EQ(debug_, "");
+    } else {
+      EXPECT_EQ(map->Load(s.Get()), E_FAIL);
+      EXPECT_EQ(map->GetSizePtr()[0], 2u);
+      EXPECT_EQ(map->GetBits()[0], 99);
+      EXPECT_NE(debug_.find("[alpha map] " + std::to_string(c.w) + " x " + std::to_string(c.h)), std::string::npos)
+          << debug_;
+    }
+  }
 }
 
 TEST_F(AlphaMapTest, SaveRefusesSidesTheFormCannotHold) {

@@ -283,6 +283,48 @@ INSTANTIATE_TEST_SUITE_P(StxFile, StxDamageTest, ::testing::ValuesIn(kDamages),
                            return name;
                          });
 
+// A 1.6 KB file once made each face change compose two 16384 x 2048 frames (256 MiB). A face's
+// frames are now at most 4096 on a side and one 4096 x 4096 picture together.
+TEST_F(StxFileTest, FaceFramesAreCappedAt4096Square) {
+  struct Case {
+    KivoRect a, b;  // the two layers' rectangles
+    bool composes;
+  };
+  const Case cases[] = {
+      {{0, 0, 4096, 2048}, {0, 2048, 4096, 4096}, true},  // exactly one 4096 x 4096 picture
+      {{0, 0, 4096, 1}, {0, 0, 1, 4096}, true},
+      {{0, 0, 4097, 1}, {0, 0, 1, 1}, false},
+      {{0, 0, 1, 1}, {0, -1, 1, 4096}, false},  // 1 x 4097
+      {{0, 0, 4096, 2048}, {0, 0, 4096, 2049}, false},
+      {{0, 0, 16384, 2048}, {0, 0, 16384, 2048}, false},
+  };
+  const std::string dot = PngBytes(1, 1, [](int, int) { return 0xFF808080u; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.x1 - c.a.x0 << " x " << c.a.y1 - c.a.y0 << ", " << c.b.x1 - c.b.x0 << " x "
+                                    << c.b.y1 - c.b.y0);
+    StxBuilder b = FixtureCharacter();
+    b.Layer("big_a", c.a, dot, "eye");
+    b.Layer("big_b", c.b, dot);
+    b.Face(4, 0, {"big_a", "big_b"});
+    ref_ptr<KivoStxFile> file = OpenBytes(b.Bytes());
+    StxLayerSet set;
+    boxes_.clear();
+    debug_.clear();
+    if (c.composes) {
+      ASSERT_EQ(file->GetData(kUniform.name, 4, &set, false), S_OK);
+      ASSERT_EQ(set.frames.size(), 2u);
+      EXPECT_EQ(Width(set.frames[1].image.Get()), c.b.x1 - c.b.x0);
+      EXPECT_EQ(Height(set.frames[1].image.Get()), c.b.y1 - c.b.y0);
+      EXPECT_TRUE(boxes_.empty());
+    } else {
+      EXPECT_EQ(file->GetData(kUniform.name, 4, &set, false), E_FAIL);
+      EXPECT_FALSE(set.clothImage);
+      EXPECT_NE(debug_.find("[stx] face layer big_"), std::string::npos) << debug_;
+      EXPECT_EQ(boxes_.size(), 1u);
+    }
+  }
+}
+
 TEST_F(StxFileTest, TruncatedAndGarbledArchivesFailToOpen) {
   const std::string whole = FixtureCharacter().Bytes();
   for (std::size_t cut : {std::size_t{0}, std::size_t{10}, whole.size() / 2, whole.size() - 1}) {
