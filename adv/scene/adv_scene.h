@@ -170,6 +170,14 @@ class AdvScene : public KivoRefObject<IKScenarioView>, public IAdvPageControl {
   void StartSceneFadeNoWait(IKFaderPlugin* plugin, std::int32_t ms);
   // The "AMAP" rule at path through the stream manager; empty when it does not open or load.
   static ref_ptr<IKAlphaMap> OpenAlphaMap(const char* path);
+  // The cross fade through the rule at path (an "AMAP" alpha map, else a picture's luminance; a
+  // smaller rule is tiled from (0, 0)); empty when the rule opens as neither. fade-demo previews
+  // rules through this too.
+  static ref_ptr<IKFaderPlugin> OpenRuleFade(const char* path, std::int32_t vagueness, bool reverse,
+                                             std::int32_t curve);
+  // A cross fade's curve ("trans") and a rule's signed soft edge ("range") when the page gives none.
+  static constexpr std::int32_t kDefaultFadeCurve = 1;
+  static constexpr std::int32_t kDefaultRuleRange = 32;
   // The continual effect's job under id (lent); null when none runs.
   AdvEffectJob* FindEffectJob(const char* id);
 

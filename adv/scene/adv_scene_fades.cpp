@@ -42,18 +42,18 @@ std::int32_t Vagueness(std::int32_t range) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(magnitude, 1, 255));
 }
 
+// A number among the page's scene fade parameters, or the default when it is not there.
+std::int32_t NumberParam(IKCDBNode* page, const char* key, std::int32_t fallback) {
+  return scenario_text::LeadingInt(FadeParam(page, key, std::to_string(fallback).c_str()).c_str());
+}
+
 ref_ptr<IKFaderPlugin> CrossFade(IKCDBNode* page) {
   const std::string file = FadeParam(page, "file", "");
-  const std::int32_t trans = scenario_text::LeadingInt(FadeParam(page, "trans", "1").c_str());
+  const std::int32_t trans = NumberParam(page, "trans", AdvScene::kDefaultFadeCurve);
   if (file.empty()) return ref_ptr<IKFaderPlugin>(new SfCrossFade(trans));
-  const std::int32_t range = scenario_text::LeadingInt(FadeParam(page, "range", "32").c_str());
-  const bool reverse = range < 0;
-  const std::int32_t vagueness = Vagueness(range);
+  const std::int32_t range = NumberParam(page, "range", AdvScene::kDefaultRuleRange);
   const std::string path = "pic/" + file;
-  if (const ref_ptr<IKAlphaMap> rule = AdvScene::OpenAlphaMap(path.c_str()))
-    return ref_ptr<IKFaderPlugin>(new SfCrossFade(rule.Get(), vagueness, reverse, nullptr, trans));
-  if (const ref_ptr<IKBg> picture = LoadImage(path.c_str(), 5))
-    return ref_ptr<IKFaderPlugin>(new SfCrossFade(picture.Get(), vagueness, reverse, nullptr, trans));
+  if (ref_ptr<IKFaderPlugin> rule = AdvScene::OpenRuleFade(path.c_str(), Vagueness(range), range < 0, trans)) return rule;
   return ref_ptr<IKFaderPlugin>(new SfCrossFade(kSceneFadeCurve));
 }
 
@@ -117,6 +117,15 @@ void AdvScene::StartSceneFadeNoWait(IKFaderPlugin* plugin, std::int32_t ms) {
   IKDisplay* display = GetDisplay();
   if (IKSceneFader* fader = display ? display->GetSceneFader() : nullptr) fader->Start(plugin, ms);
   StepFrame();
+}
+
+ref_ptr<IKFaderPlugin> AdvScene::OpenRuleFade(const char* path, std::int32_t vagueness, bool reverse,
+                                              std::int32_t curve) {
+  if (const ref_ptr<IKAlphaMap> rule = OpenAlphaMap(path))
+    return ref_ptr<IKFaderPlugin>(new SfCrossFade(rule.Get(), vagueness, reverse, nullptr, curve));
+  if (const ref_ptr<IKBg> picture = LoadImage(path, 5))
+    return ref_ptr<IKFaderPlugin>(new SfCrossFade(picture.Get(), vagueness, reverse, nullptr, curve));
+  return ref_ptr<IKFaderPlugin>();
 }
 
 ref_ptr<IKAlphaMap> AdvScene::OpenAlphaMap(const char* path) {

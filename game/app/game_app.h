@@ -21,6 +21,7 @@
 #include "engine/runtime/app/app.h"
 #include "engine/runtime/object/ref_ptr.h"
 #include "game/shell/input_script.h"
+#include "game/shell/resource_folders.h"
 #include "platform/window.h"
 
 // What the program was started with beyond a player's run.
@@ -93,10 +94,6 @@ GameApp* GetGameApp();
 
 // The start's application configuration node: the values the interpreter is initialised with,
 // in their order, from the configuration file's data locations.
-ref_ptr<IKCDBNode> BuildAppNode(const std::string& pic, const std::string& scenario, const std::string& se,
-                                const std::string& voice, const std::string& music);
+ref_ptr<IKCDBNode> BuildAppNode(const ResourceLocations& where);
 // "config/torivane/show_rolelist" = "enable" unless a String is there already.
 void WriteRoleListDefault(IKCDBNode* global);
-// The "pic" and "parts" aliases from the configuration's picture location; an empty location sets
-// none (paths then resolve from the program's folder, "parts" as "pic/parts/").
-void SetPictureAliases(const std::string& pic);

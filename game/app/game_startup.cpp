@@ -10,6 +10,7 @@
 #include "engine/runtime/object/interface_mng.h"
 #include "game/app/game_app.h"
 #include "game/shell/frame_helpers.h"
+#include "game/shell/resource_folders.h"
 #include "game/shell/text_styles.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -22,20 +23,9 @@ constexpr char kStartPicture[] = "parts/title/rune.lyr";
 constexpr char kIconFile[] = "icon.png";
 constexpr std::int32_t kStartFadeMs = 700;
 
-// Where "parts" points for a picture location: never the file system's root.
-std::string PartsFolder(const std::string& pic) { return pic.empty() ? "pic/parts/" : pic + "/parts/"; }
-
 }  // namespace
 
-void SetPictureAliases(const std::string& pic) {
-  IKStreamMng* streams = GetStreamMng();
-  if (!streams) return;
-  if (!pic.empty()) streams->SetAlias("pic", pic.c_str());
-  streams->SetAlias("parts", PartsFolder(pic).c_str());
-}
-
-ref_ptr<IKCDBNode> BuildAppNode(const std::string& pic, const std::string& scenario, const std::string& se,
-                                const std::string& voice, const std::string& music) {
+ref_ptr<IKCDBNode> BuildAppNode(const ResourceLocations& where) {
   ref_ptr<IKCDBNode> node = CreateCDBNode();
   node->GetOrCreateString("app/name")->Set(kAppName);
   node->GetOrCreateLong("savedata/thumbnail")->Set(1);
@@ -43,12 +33,7 @@ ref_ptr<IKCDBNode> BuildAppNode(const std::string& pic, const std::string& scena
   node->GetOrCreateLong("savedata/thumbnail_size_cy")->Set(102);
   node->GetOrCreateString("savestream/path")->Set("savestream");
   node->GetOrCreateString("global_savedata/filename")->Set("save/data0000.sav");
-  node->GetOrCreateString("folder/scenario")->Set(scenario.c_str());
-  node->GetOrCreateString("folder/pic")->Set(pic.c_str());
-  node->GetOrCreateString("folder/se")->Set(se.c_str());
-  node->GetOrCreateString("folder/voice")->Set(voice.c_str());
-  node->GetOrCreateString("folder/music")->Set(music.c_str());
-  node->GetOrCreateString("folder/parts")->Set(PartsFolder(pic).c_str());
+  WriteResourceFolders(node.Get(), where);
   return node;
 }
 
@@ -78,8 +63,8 @@ void GameApp::SetWindowIcons() {
 
 HRESULT GameApp::Startup(const char* configFile) {
   const ConfigInfo config(configFile);
-  const std::string pic = config.Read("archive/pic");
-  SetPictureAliases(pic);
+  const ResourceLocations where = ReadResourceLocations(config);
+  SetPictureAliases(where.pic);
   SetupTextStyles();
   SetWindowIcons();
 
@@ -98,8 +83,7 @@ HRESULT GameApp::Startup(const char* configFile) {
   if (GetAdvEngine() == engine.Get()) SetAdvEngine(nullptr);
   engine = KivoCreate<IKScenario>(kivo_id::CLSID_KivoScenario);
   SetAdvEngine(engine.Get());
-  ref_ptr<IKCDBNode> appNode = BuildAppNode(pic, config.Read("archive/scenario"), config.Read("archive/se"),
-                                            config.Read("archive/voice"), config.Read("archive/music"));
+  ref_ptr<IKCDBNode> appNode = BuildAppNode(where);
   HRESULT result = E_FAIL;
   if (engine) {
     result = engine->Initialize(appNode.Get(), true);

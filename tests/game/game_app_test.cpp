@@ -73,7 +73,7 @@ class GameAppRunTest : public GameAppTest {
 }  // namespace
 
 TEST_F(GameAppRunTest, ApplicationNodeHoldsItsValuesInTheirOrder) {
-  ref_ptr<IKCDBNode> node = BuildAppNode("data/pic", "data/scenario", "data/se", "data/voice", "data/music");
+  ref_ptr<IKCDBNode> node = BuildAppNode({"data/scenario", "data/pic", "data/se", "data/voice", "data/music"});
   std::vector<std::string> listing;
   Listing(node.Get(), "", &listing);
   ASSERT_EQ(listing.size(), 12u);
@@ -86,7 +86,7 @@ TEST_F(GameAppRunTest, ApplicationNodeHoldsItsValuesInTheirOrder) {
       "folder/voice=data/voice",        "folder/music=data/music",          "folder/parts=data/pic/parts/"};
   EXPECT_EQ(std::vector<std::string>(listing.begin() + 1, listing.end()), rest);
   // An empty picture location never makes "parts" the file system's root.
-  ref_ptr<IKCDBNode> empty = BuildAppNode("", "", "", "", "");
+  ref_ptr<IKCDBNode> empty = BuildAppNode({});
   EXPECT_STREQ(CdbString(empty.Get(), "folder/parts"), "pic/parts/");
 }
 

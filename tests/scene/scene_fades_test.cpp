@@ -14,9 +14,14 @@
 #include "engine/graphics/image/shading_off_fade.h"
 #include "engine/interfaces/display.h"
 #include "engine/interfaces/ids.h"
+#include "engine/graphics/core/sprite_bg_create.h"
+#include "engine/runtime/jobs/job.h"
+#include "engine/runtime/object/accessors.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "game/shell/frame_helpers.h"
+#include "platform/png_file.h"
 #include "tests/scene/effects_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -225,5 +230,122 @@ TEST_F(AdvSceneFades, NonWaitReturnsAfterTwoFramesWhileTheTransitionRuns) {
     EXPECT_FALSE(fades_->handed[0].wait);
     EXPECT_TRUE(Fader()->IsBusy());
     EXPECT_TRUE(RunUntil([&] { return !Fader()->IsBusy(); }, 1000 / 16 + 5));
+  }
+}
+
+namespace {
+
+// Frames with their colour bytes only (the alpha byte of a frame means nothing on screen).
+using Picture = std::vector<std::uint32_t>;
+
+Picture Pixels(IKBg* image) {
+  std::int32_t w = 0, h = 0;
+  image->GetSize(&w, &h);
+  Picture out;
+  out.reserve(static_cast<std::size_t>(w) * h);
+  for (std::int32_t y = 0; y < h; ++y)
+    for (std::int32_t x = 0; x < w; ++x) out.push_back(image->GetRowTable()[y][x] & 0xFFFFFFu);
+  return out;
+}
+
+// The frames between the first scene and the second: consecutive repeats, and the two scenes
+// themselves at either end, left out.
+std::vector<Picture> Between(const std::vector<Picture>& frames, const Picture& first, const Picture& second) {
+  std::vector<Picture> out;
+  for (const Picture& f : frames)
+    if (f != first && f != second && (out.empty() || out.back() != f)) out.push_back(f);
+  return out;
+}
+
+// Copies what the display shows into a list, once a frame.
+class FrameRecorder final : public KivoJob {
+ public:
+  HRESULT Update() override {
+    IKDisplay* display = GetDisplay();
+    ref_ptr<IKBg> frame = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
+    if (display && frame && frame->Create(1, 1, 0, 0) >= 0 && display->CopyFrame(frame.Get()) == S_OK)
+      frames.push_back(Pixels(frame.Get()));
+    return S_OK;
+  }
+  std::vector<Picture> frames;
+};
+
+}  // namespace
+
+// An author previews a rule with fade-demo: a rule smaller than the screen, as a picture or as an
+// "AMAP" file, must play as a page plays it (tiled, the page's default curve), not stretched.
+TEST_F(AdvSceneFades, FadeDemoPlaysASmallRuleAsAPageDoes) {
+  namespace fs = std::filesystem;
+  constexpr int kRuleW = 97, kRuleH = 61;
+  constexpr std::int32_t kMs = 300;
+  const fs::path rules = data_.path() / "pic" / "rule";
+  std::vector<std::uint32_t> grey(kRuleW * kRuleH);
+  for (int y = 0; y < kRuleH; ++y)
+    for (int x = 0; x < kRuleW; ++x) grey[y * kRuleW + x] = 0xFF000000u | ((x * 5 + y * 3) % 256) * 0x010101u;
+  ASSERT_TRUE(plat::WritePng((rules / "small.png").c_str(), grey.data(), kRuleW, kRuleH, kRuleW * 4, false));
+  // The same rule as an alpha map, written by the map's own Save.
+  {
+    const ref_ptr<IKBg> picture = LoadImage("pic/rule/small.png", 5);
+    const ref_ptr<IKAlphaMap> map = KivoCreate<IKAlphaMap>(kivo_id::CLSID_KivoAlphaMap);
+    ASSERT_TRUE(picture && map);
+    ASSERT_EQ(map->FromImage(picture.Get()), S_OK);
+    const ref_ptr<KivoMemStream> bytes(new KivoMemStream());
+    ASSERT_EQ(map->Save(bytes.Get()), S_OK);
+    std::string amap(bytes->GetSize(), '\0');
+    bytes->Seek(0);
+    bytes->Read(amap.data(), static_cast<std::uint32_t>(amap.size()));
+    WriteWholeFile(rules / "small.amap", amap);
+  }
+  const ref_ptr<IKBg> oldScene = Gradient(800, 600), newScene = Checker(800, 600, 50);
+  ASSERT_TRUE(oldScene && newScene);
+  const fs::path oldPng = data_.path() / "old.png", newPng = data_.path() / "new.png";
+  ASSERT_TRUE(plat::WritePng(oldPng.c_str(), oldScene->GetRowTable()[0], 800, 600, oldScene->GetPitch(), false));
+  ASSERT_TRUE(plat::WritePng(newPng.c_str(), newScene->GetRowTable()[0], 800, 600, newScene->GetPitch(), false));
+  const Picture first = Pixels(oldScene.Get()), second = Pixels(newScene.Get());
+
+  for (const char* file : {"small.png", "small.amap"}) {
+    SCOPED_TRACE(file);
+    // The page's own path: the old scene captured, the new one built, the page's fade through the
+    // rule with no settings of its own, each frame recorded.
+    const ref_ptr<IKSpriteBg> scene = CreateSpriteBg();
+    ASSERT_TRUE(scene);
+    scene->SetImage(oldScene.Get());
+    Root()->AddChild(scene.Get(), 0);
+    Frames(2);
+    BeginSceneFade();
+    scene->SetImage(newScene.Get());
+    const ref_ptr<FrameRecorder> recorder(new FrameRecorder());
+    Root()->AddChild(recorder.Get(), -100);
+    fades_->handed.clear();
+    scene_->StartSceneFade(FadePage("cross", kMs, false, {{"file", (std::string("rule/") + file).c_str()}}).Get(), 0x2);
+    Frames(2);
+    recorder->Detach();
+    scene->Detach();
+    ASSERT_EQ(fades_->handed.size(), 1u);
+    EXPECT_EQ(fades_->handed[0].kind, "rule");
+    const std::vector<Picture> page = Between(recorder->frames, first, second);
+    // Enough distinct steps that a stretched rule or another curve would show.
+    ASSERT_GE(page.size(), 8u);
+
+    const TempDir out;
+    int code = -1;
+    const std::string output = RunCommand(std::string("'") + KIVO_FADE_DEMO_TOOL + "' --type rule --duration " +
+                                              std::to_string(kMs) + " --fps 60 --old '" + oldPng.string() +
+                                              "' --new '" + newPng.string() + "' --rule '" + (rules / file).string() +
+                                              "' '" + out.str() + "' 2>&1",
+                                          &code);
+    ASSERT_EQ(code, 0) << output;
+    std::vector<Picture> demo;
+    for (int n = 0;; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "rule-%04d.png", n);
+      plat::PngPicture png;
+      if (!plat::ReadPng((out.path() / name).c_str(), &png)) break;
+      for (std::uint32_t& p : png.pixels) p &= 0xFFFFFFu;
+      demo.push_back(std::move(png.pixels));
+    }
+    const std::vector<Picture> preview = Between(demo, first, second);
+    ASSERT_EQ(preview.size(), page.size());
+    for (std::size_t i = 0; i < page.size(); ++i) EXPECT_TRUE(preview[i] == page[i]) << "step " << i;
   }
 }

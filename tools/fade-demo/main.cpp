@@ -1,27 +1,33 @@
 // fade-demo: plays one scene transition through the real modules (module/ beside the program)
 // with the scene fader on a fake clock, and writes every frame as OUTDIR/<type>-<frame>.png.
-// Without pictures it makes two 800 x 600 scenes and a radial rule.
+// Without pictures it makes two 800 x 600 scenes and a radial rule. A rule file is read as the
+// page presenter reads one ("AMAP" or a picture, tiled from (0, 0) when smaller than the screen);
+// the scenes given as PNG files are stretched to the screen.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "adv/scene/adv_scene.h"
 #include "engine/engine_classes.h"
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/graphics/image/cross_fade.h"
 #include "engine/graphics/image/panel_fade.h"
 #include "engine/graphics/image/rotate_fade.h"
 #include "engine/graphics/image/shading_off_fade.h"
+#include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/counter.h"
 #include "engine/interfaces/display.h"
 #include "engine/interfaces/ids.h"
 #include "engine/interfaces/window.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "engine/runtime/object/singleton.h"
+#include "game/shell/frame_helpers.h"
 #include "platform/clock.h"
 #include "platform/png_file.h"
 #include "platform/process.h"
+#include "platform/text_codec.h"
 #include "platform/window.h"
 #include "tools/common/command_line.h"
 #include "tools/common/tool_stage.h"
@@ -131,18 +137,23 @@ ref_ptr<IKBg> FromPng(const std::string& path) {
 }
 
 ref_ptr<IKFaderPlugin> MakeFade(const Options& o) {
-  if (o.type == "cross") return ref_ptr<IKFaderPlugin>(new SfCrossFade(4));
+  if (o.type == "cross") return ref_ptr<IKFaderPlugin>(new SfCrossFade(kSceneFadeCurve));
   if (o.type == "shadeoff") return ref_ptr<IKFaderPlugin>(new SfShadingOffFade(static_cast<std::int32_t>(o.mode), false));
   if (o.type == "panel") return ref_ptr<IKFaderPlugin>(new SfPanelFade(static_cast<std::int32_t>(o.pattern)));
   if (o.type == "rotate") return ref_ptr<IKFaderPlugin>(new SfRotateFade());
-  ref_ptr<IKBg> rule = o.ruleFile.empty() ? Generated(0, [](int x, int y) {
+  // A rule fade as a page plays one without settings of its own: the rule read as the presenter
+  // reads it ("AMAP" or a picture, a smaller one tiled), the default curve and soft edge.
+  if (!o.ruleFile.empty())
+    return AdvScene::OpenRuleFade(plat::Utf8ToCp932(o.ruleFile).c_str(), AdvScene::kDefaultRuleRange, false,
+                                  AdvScene::kDefaultFadeCurve);
+  ref_ptr<IKBg> rule = Generated(0, [](int x, int y) {
     const double maxR = std::hypot(kW / 2.0, kH / 2.0);
     const auto v = static_cast<std::uint32_t>(255.0 * (1.0 - std::hypot(x - kW / 2.0, y - kH / 2.0) / maxR));
     return v << 16 | v << 8 | v;
-  })
-                                          : FromPng(o.ruleFile);
+  });
   if (!rule) return ref_ptr<IKFaderPlugin>();
-  return ref_ptr<IKFaderPlugin>(new SfCrossFade(rule.Get(), 32, false, nullptr, 0));
+  return ref_ptr<IKFaderPlugin>(
+      new SfCrossFade(rule.Get(), AdvScene::kDefaultRuleRange, false, nullptr, AdvScene::kDefaultFadeCurve));
 }
 
 
@@ -152,6 +163,9 @@ int Play(const Options& o) {
     stage.Close();
     return 1;
   }
+  // The image manager the game publishes: a rule that is no alpha map is loaded as a picture.
+  ref_ptr<IKBgMng> pictures = KivoCreate<IKBgMng>(kivo_id::CLSID_KivoBgMng);
+  if (pictures) GetInterfaceMng()->SetInstance(kivo_id::IID_BgMng, pictures.Get());
   ref_ptr<IKBg> oldScene = o.oldFile.empty() ? OldScene() : FromPng(o.oldFile);
   ref_ptr<IKBg> newScene = o.newFile.empty() ? NewScene() : FromPng(o.newFile);
   ref_ptr<IKFaderPlugin> fade = MakeFade(o);
@@ -159,8 +173,11 @@ int Play(const Options& o) {
   ref_ptr<IKBg> frame = KivoCreate<IKBg>(kivo_id::CLSID_KivoBg);
   IKSceneFader* fader = stage.Display()->GetSceneFader();
   int status = 0;
-  if (!oldScene || !newScene || !fade) {
+  if (!oldScene || !newScene) {
     std::fprintf(stderr, "fade-demo: a picture could not be read\n");
+    status = 1;
+  } else if (!fade) {
+    std::fprintf(stderr, "fade-demo: the rule %s opens neither as an alpha map nor as a picture\n", o.ruleFile.c_str());
     status = 1;
   } else if (!bg || !frame || !fader || frame->Create(1, 1, 0, 0) < 0) {
     std::fprintf(stderr, "fade-demo: the presentation module is missing\n");
@@ -191,6 +208,8 @@ int Play(const Options& o) {
   }
   bg.Release();
   fade.Release();
+  GetInterfaceMng()->SetInstance(kivo_id::IID_BgMng, nullptr);
+  pictures.Release();
   stage.Close();
   return status;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "engine/data/cdb_node.h"
+#include "game/shell/resource_folders.h"
+#include "platform/files.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -181,8 +183,18 @@ std::int32_t ConsoleView::OnScriptCommand(IKCDBNode* page) {
 
 namespace {
 
-std::string AliasTo(const std::filesystem::path& folder) {
-  return plat::Utf8ToCp932(std::filesystem::relative(folder, std::filesystem::current_path()).generic_string());
+// A resource of the data folder as the stream manager reaches it: the folder of its name, or
+// where that is missing the archive NAME.arc (as the built game's data holds them), relative to
+// the current folder in CP932, as alias targets are taken.
+std::string ResourceIn(const std::filesystem::path& data, const char* name) {
+  auto relative = [](const std::filesystem::path& p) {
+    std::error_code ec;
+    return plat::Utf8ToCp932(std::filesystem::relative(p, std::filesystem::current_path(), ec).generic_string());
+  };
+  const std::string folder = relative(data / name);
+  if (plat::ProbePath(folder.c_str()) == plat::PathKind::Directory) return folder;
+  const std::string archive = relative(data / (std::string(name) + ".arc"));
+  return plat::ProbePath(archive.c_str()) == plat::PathKind::File ? archive : folder;
 }
 
 }  // namespace
@@ -191,9 +203,8 @@ ref_ptr<IKCDBNode> MakeToolSystemDB(const std::string& data, const std::string& 
   ref_ptr<IKCDBNode> db = CreateCDBNode();
   db->GetOrCreateString("app/name")->Set(plat::Utf8ToCp932(appName).c_str());
   const std::filesystem::path root(data);
-  for (const char* folder : {"scenario", "pic", "se", "voice", "music"})
-    db->GetOrCreateString((std::string("folder/") + folder).c_str())->Set(AliasTo(root / folder).c_str());
-  db->GetOrCreateString("folder/parts")->Set(AliasTo(root / "pic" / "parts").c_str());
+  WriteResourceFolders(db.Get(), {ResourceIn(root, "scenario"), ResourceIn(root, "pic"), ResourceIn(root, "se"),
+                                  ResourceIn(root, "voice"), ResourceIn(root, "music")});
   if (!saveDir.empty()) {
     db->GetOrCreateString("savestream/path")->Set(plat::Utf8ToCp932(saveDir).c_str());
     db->GetOrCreateString("global_savedata/filename")->Set(plat::Utf8ToCp932(saveDir + "/data0000.sav").c_str());

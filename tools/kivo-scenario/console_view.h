@@ -13,8 +13,9 @@
 #include "engine/runtime/object/ref_ptr.h"
 
 // The interpreter's system database for the project in the data folder DATA (UTF-8 paths): the
-// folder aliases relative to the current folder, the game's name, and, when saveDir is not empty,
-// where the automatic saves and the global data go.
+// game's resource folders relative to the current folder (each a folder, or the archive NAME.arc
+// where the folder is missing), the game's name, and, when saveDir is not empty, where the
+// automatic saves and the global data go.
 ref_ptr<IKCDBNode> MakeToolSystemDB(const std::string& data, const std::string& appName, const std::string& saveDir);
 
 // The transcript: lines in CP932, printed in UTF-8. Script errors are collected in a log stream

@@ -5,8 +5,10 @@
 //                           [--save-at N FILE] [--load FILE] [--dump FILE]
 //   kivo-scenario check DATA | test-mode DATA | tables DATA OUT.arc   (dev_commands.h)
 //   kivo-scenario show DATA [--label 00_01] [--choose 1,2,...] [--auto] [--frames DIR]
-// DATA holds the data folders (scenario/, pic/, se/, voice/, music/). Nothing is written unless
-// --save-dir names a folder for the automatic saves and the global data, or --save-at a save file.
+// DATA holds the game's resources as folders (scenario/, pic/, se/, voice/, music/) or, where a
+// folder is missing, as archives (pic.arc, ...), as in the built game's bin/data. Nothing is
+// written unless --save-dir names a folder for the automatic saves and the global data, or
+// --save-at a save file.
 // Exit status: 0 played to its end, 1 a file could not be written, 2 a wrong command line or
 // project, 3 the choices ran out.
 #include <cstdio>
@@ -41,7 +43,9 @@ const tool_cli::Usage kUsage{
     "       kivo-scenario test-mode DATA\n"
     "       kivo-scenario tables DATA OUT.arc\n"
     "  plays the project in DATA from LABEL (default 00_01) and prints its transcript; menus take the\n"
-    "  --choose ids in order, then one id a line from standard input.\n"
+    "  --choose ids in order, then one id a line from standard input. DATA holds scenario, pic, se,\n"
+    "  voice and music, each a folder or, where the folder is missing, an archive NAME.arc (the\n"
+    "  built game's bin/data).\n"
     "  --app-name NAME  the game's name in the system database (default kivo-scenario)\n"
     "  --save-dir DIR   an existing folder for the automatic saves and the global data; without it\n"
     "                   nothing is written\n"
