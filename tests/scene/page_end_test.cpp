@@ -140,12 +140,8 @@ class AdvPageEndSkipping : public EffectsTest {
   void SetUp() override {
     EffectsTest::SetUp();
     if (HasFatalFailure()) return;
-    scene_->EndRun();
-    scene_->Close();
     counting_ = ref_ptr<FadeCountingScene>(new FadeCountingScene());
-    scene_ = ref_ptr<AdvScene>(counting_.Get());
-    ASSERT_EQ(scene_->Open(), S_OK);
-    scene_->BeginRun(scenario_.Get());
+    UseScene(ref_ptr<AdvScene>(counting_.Get()));
   }
   void TearDown() override {
     counting_.Release();
