@@ -1,9 +1,12 @@
 // Page-end modes: the pageflag cell as the scanf-style split reads it, the "readonly" rule, global
-// automatic reading, the automatic wait from the text, and the skip levels.
+// automatic reading, the automatic wait from the text, the skip levels, and what a shown page
+// plays and fades at each skip level.
 #include <gtest/gtest.h>
 
 #include "engine/data/cdb_node.h"
+#include "tests/scene/effects_fixture.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/support/recording_sound.h"
 
 using AdvPageEnd = SceneTest;
 
@@ -116,4 +119,71 @@ TEST_F(AdvPageEnd, SkipLevelsFollowTheLimitAndTheInterruptibleByte) {
   EXPECT_EQ(scene_->InterruptSkipLevel(), 0);
   scene_->SetPageEndMode(FlagPage("page").Get());
   EXPECT_EQ(scene_->EffectiveSkipLevel(), 3);
+}
+
+namespace {
+
+// The presenter with its planes' transitions counted.
+class FadeCountingScene final : public AdvScene {
+ public:
+  HRESULT StartSceneFade(IKCDBNode* page, std::int32_t mask) override {
+    ++fades;
+    return AdvScene::StartSceneFade(page, mask);
+  }
+  int fades = 0;
+};
+
+}  // namespace
+
+class AdvPageEndSkipping : public EffectsTest {
+ protected:
+  void SetUp() override {
+    EffectsTest::SetUp();
+    if (HasFatalFailure()) return;
+    counting_ = ref_ptr<FadeCountingScene>(new FadeCountingScene());
+    UseScene(ref_ptr<AdvScene>(counting_.Get()));
+  }
+  void TearDown() override {
+    counting_.Release();
+    EffectsTest::TearDown();
+  }
+
+  ref_ptr<FadeCountingScene> counting_;
+};
+
+TEST_F(AdvPageEndSkipping, VoiceSoundAndTransitionFollowTheSkipLevelAndThePause) {
+  RecordingSound sound;
+  sound.Install();
+  sound.SetVoiceLength(50);
+  // Each page ends by itself 100 ms after its text, so the levels that do not skip it end too.
+  const struct {
+    std::int32_t skip;
+    const char* flag;
+    bool voice, se, fade;
+  } rows[] = {
+      {0, "page,100", true, true, true},        {1, "page,100", true, true, true},
+      {2, "page,100", true, true, false},       {3, "page,100", false, false, false},
+      {0, "pause,true,100", true, true, true},  {1, "pause,true,100", true, true, true},
+      {2, "pause,true,100", false, true, false}, {3, "pause,true,100", false, false, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.flag) + " at skip level " + std::to_string(r.skip));
+    IKCDBNode* page = s_->GetPageNode();
+    page->GetOrCreateString("page_setting/page_skip/pageflag")->Set(r.flag);
+    page->GetOrCreateLong("page_setting/page_skip/readflag")->Set(1);
+    page->GetOrCreateLong("page_setting/scene_fade/time")->Set(32);
+    page->GetOrCreateLong("plane/bg/no")->Set(1);
+    page->GetOrCreateString("text/text")->Set("声のある頁。");
+    page->GetOrCreateString("text/voice")->Set("v01.wav");
+    page->GetOrCreateString("text/true_name")->Set("jorin");
+    AddLine(page, "se", {{"file", "door.wav"}});
+    s_->SetSkipMode(r.skip);
+    sound.Clear();
+    counting_->fades = 0;
+    EXPECT_EQ(scene_->ShowPage(), 1);
+    EndPage();
+    EXPECT_EQ(!sound.Texts("voice.Play").empty(), r.voice);
+    EXPECT_EQ(sound.Texts("se.Play"), r.se ? std::vector<std::string>{"se.Play se/door.wav 0"} : std::vector<std::string>{});
+    EXPECT_EQ(counting_->fades, r.fade ? 1 : 0);
+  }
 }

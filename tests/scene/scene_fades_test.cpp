@@ -109,12 +109,8 @@ class AdvSceneFades : public EffectsTest {
     WriteLyr(data_.str() + "/pic/rule/r02.lyr", grey, 32, 24, "");
     std::ofstream(data_.path() / "pic" / "rule" / "bad.dat", std::ios::binary) << "neither a map nor a picture";
 
-    scene_->EndRun();
-    scene_->Close();
     fades_ = ref_ptr<FadeScene>(new FadeScene());
-    scene_ = ref_ptr<AdvScene>(fades_.Get());
-    ASSERT_EQ(scene_->Open(), S_OK);
-    scene_->BeginRun(scenario_.Get());
+    UseScene(ref_ptr<AdvScene>(fades_.Get()));
   }
   void TearDown() override {
     fades_.Release();

@@ -67,6 +67,14 @@ void SceneTest::TearDown() {
   GameTest::TearDown();
 }
 
+void SceneTest::UseScene(const ref_ptr<AdvScene>& scene) {
+  scene_->EndRun();
+  scene_->Close();
+  scene_ = scene;
+  ASSERT_EQ(scene_->Open(), S_OK);
+  scene_->BeginRun(scenario_.Get());
+}
+
 ref_ptr<IKCDBNode> SceneTest::Page(const PageSpec& spec) {
   ref_ptr<IKCDBNode> page = CreateCDBNode();
   page->GetOrCreateLong("plane/bg/no")->Set(spec.bg);

@@ -47,6 +47,9 @@ class SceneTest : public GameTest {
     std::int32_t hide = 0;
   };
   static ref_ptr<IKCDBNode> Page(const PageSpec& spec);
+  // Puts a presenter of the test's own (a subclass that records what it is asked) in place of the
+  // fixture's: the old one's run ends and it closes; the new one opens and runs on the scenario.
+  void UseScene(const ref_ptr<AdvScene>& scene);
   // The pixel (x, y) of the frame on screen now.
   std::uint32_t ScreenPixel(int x, int y);
   bool HasBox(const std::string& text) const;

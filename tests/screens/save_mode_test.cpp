@@ -1,6 +1,7 @@
 // The save mode of the save and load screen, opened by the game's "save" command during a run:
-// the questions, the files written, one automatic history save per visit, the slot and the
-// panel redrawn after a save, and leaving by Escape.
+// the questions, the files written, one automatic history save per visit (a visit after the
+// screen was left makes another), the slot and the panel redrawn after a save, and leaving by
+// Escape.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,13 +31,14 @@ class ScreensSaveMode : public SaveScreenTest {};
 
 std::string Click(KivoPoint p) { return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
-TEST_F(ScreensSaveMode, SavesAskWriteOneHistorySaveAndRedrawTheSlot) {
-  answers_ = {Answer::kYes, Answer::kNo, Answer::kYes};
+TEST_F(ScreensSaveMode, SavesAskWriteOneHistorySavePerVisitAndRedrawTheSlot) {
+  answers_ = {Answer::kYes, Answer::kNo, Answer::kYes, Answer::kYes};
   ref_ptr<GameScene> scene(new GameScene(0));
   int settled = 0;
-  bool requested = false, screenSeen = false, left = false;
+  bool requested = false, inScreen = false, askAgain = false;
+  int visitsLeft = 0;
   // Read after the first save, before the focus moves on.
-  std::size_t historyAfterFirst = 0, historyAfterSecond = 0;
+  std::size_t historyAfterFirst = 0, historyAfterSecond = 0, historyAfterReopen = 0;
   std::string slotDate, slotTitle, panelTitle;
   bool stayedOpen = false;
   std::int32_t confirmedAfterNo = 0;
@@ -46,10 +48,29 @@ TEST_F(ScreensSaveMode, SavesAskWriteOneHistorySaveAndRedrawTheSlot) {
       requested = RequestSaveOnPage(kPageText, &settled);
       return;
     }
+    // Asked for again once the first visit's command is over.
+    if (askAgain && !scenario_->IsRequestRunning()) {
+      askAgain = false;
+      scenario_->Request("save", "");
+    }
     SaveSlotList* list = ShownList();
-    if (list) screenSeen = true;
+    if (list) inScreen = true;
+    if (inScreen && !list) {
+      // Left: the first time the screen is asked for again, the second time the run ends.
+      inScreen = false;
+      if (++visitsLeft == 1)
+        askAgain = true;
+      else
+        KivoAppManager::GetCurrentApp()->Quit(0);
+      return;
+    }
     const int since = SinceMark(frame);
     if (LatestScreenMark().name != kSaveScreenMark) return;
+    if (visitsLeft == 1) {
+      // The second visit: slot 3 at 20 (yes), Escape at 160.
+      if (since == 150) historyAfterReopen = StreamFiles().size();
+      return;
+    }
     // The script: slot 1 at 20 (yes), slot 1 again at 160 (no), slot 2 at 300 (yes), Escape at 440.
     if (since == 150 && list) {
       historyAfterFirst = StreamFiles().size();
@@ -66,23 +87,22 @@ TEST_F(ScreensSaveMode, SavesAskWriteOneHistorySaveAndRedrawTheSlot) {
       confirmedAfterNo = list->GetConfirmed(&c) ? c : -1;
     }
     if (since == 430) historyAfterSecond = StreamFiles().size();
-    if (screenSeen && !list && !left) {
-      left = true;
-      KivoAppManager::GetCurrentApp()->Quit(0);
-    }
   };
   const std::string script = "screen save\nwait 300\n" + Click(SlotCentre(0)) + "wait 2200\n" + Click(SlotCentre(0)) +
-                             "wait 2200\n" + Click(SlotCentre(1)) + "wait 2200\nkey escape\n";
-  const ScreenRun run = RunFromPage(scene.Get(), "1_01", script, 6000);
+                             "wait 2200\n" + Click(SlotCentre(1)) + "wait 2200\nkey escape\n" + "screen save\nwait 300\n" +
+                             Click(SlotCentre(2)) + "wait 2200\nkey escape\n";
+  const ScreenRun run = RunFromPage(scene.Get(), "1_01", script, 9000);
   EXPECT_TRUE(run.quit) << run.error;
-  EXPECT_TRUE(left) << "Escape did not leave the screen";
+  EXPECT_EQ(visitsLeft, 2) << "Escape did not leave the screen";
 
   EXPECT_EQ(questions_, (std::vector<std::string>{"セーブしてもよろしいですか？", "上書きセーブしてもよろしいですか？",
-                                                  "セーブしてもよろしいですか？"}));
+                                                  "セーブしてもよろしいですか？", "セーブしてもよろしいですか？"}));
   EXPECT_TRUE(fs::is_regular_file("save/data001.sav"));
   EXPECT_TRUE(fs::is_regular_file("save/data002.sav"));
+  EXPECT_TRUE(fs::is_regular_file("save/data003.sav"));
   EXPECT_EQ(historyAfterFirst, 1u) << "one history save after the first save";
   EXPECT_EQ(historyAfterSecond, 1u) << "none after the second";
+  EXPECT_EQ(historyAfterReopen, 2u) << "the screen opened again writes a history save of its own";
   std::uint64_t written = 0;
   ASSERT_TRUE(plat::FileTime("save/data001.sav", &written));
   EXPECT_EQ(slotDate, FormatSaveDate(written));

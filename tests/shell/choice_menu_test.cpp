@@ -2,13 +2,17 @@
 // by a click that writes the answer once and plays the two menu sounds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "adv/scenario/request_handler.h"
 #include "engine/data/cdb_node.h"
 #include "engine/graphics/image/bg_info.h"
 #include "game/shell/choice_menu.h"
 #include "game/shell/choice_menu_item.h"
+#include "platform/event_injection.h"
 #include "tests/shell/game_windows_fixture.h"
 
 namespace {
@@ -147,6 +151,38 @@ TEST_F(ChoiceMenuTest, NothingCanBePickedWhileTheMenuFadesIn) {
   OpenFully();
   EXPECT_FALSE(menu_->IsDecided());
   EXPECT_EQ(CdbLong(node_.Get(), "result/id", -1), -1);
+}
+
+// A system command's procedure (a save screen, a question) during which the player clicks.
+class ClickingHandler final : public KivoRefObject<IKRequestHandler> {
+ public:
+  explicit ClickingHandler(std::function<void()> body) : body_(std::move(body)) {}
+  std::int32_t Invoke(const char*, const char*, IKScenario*) override {
+    body_();
+    return 1;
+  }
+
+ private:
+  std::function<void()> body_;
+};
+
+TEST_F(ChoiceMenuTest, NothingCanBePickedWhileASystemCommandRunsOverTheMenu) {
+  Show({{1, "はい", 1, 0}, {2, "いいえ", 1, 0}});
+  OpenFully();
+  KivoScenario::DepthScope run(s_);
+  const ref_ptr<ClickingHandler> handler(new ClickingHandler([&] { ClickOn(menu_->Items()[0].button.Get()); }));
+  s_->RegisterSubObject("save", handler.Get());
+  s_->Request("save", nullptr);
+  s_->ProcessRequest();
+  Frames(2);
+  EXPECT_FALSE(menu_->IsDecided()) << "a click under the running command picked a choice";
+  EXPECT_EQ(CdbLong(node_.Get(), "result/id", -1), -1);
+  // Once the command is over the same click picks (the pointer comes anew, as a player's would).
+  plat::InjectMouseMove(1, 1);
+  Frame();
+  ClickOn(menu_->Items()[0].button.Get());
+  EXPECT_TRUE(menu_->IsDecided());
+  EXPECT_EQ(CdbLong(node_.Get(), "result/id", -1), 1);
 }
 
 TEST_F(ChoiceMenuTest, ItemTextIsShownLiterally) {

@@ -2,8 +2,8 @@
 // HistoryWindow: the backlog. It lists the pages the reader has read, newest at the bottom, and
 // lets the reader move through them with the arrow keys, page keys and wheel, the up and down
 // buttons, the slider or a click on an item; the selected item scrolls to the middle of the text
-// area, and when it comes to rest its voice may replay. A job (not a sprite): its pictures are
-// children placed in screen coordinates.
+// area, and when it comes to rest after the reader moved it its voice may replay. A job (not a
+// sprite): its pictures are children placed in screen coordinates.
 //
 // Contract
 // - Main thread only; acts in its per-frame Update while attached. The history node is outside
@@ -112,4 +112,5 @@ class HistoryWindow : public KivoJob {
   KivoTimeCounter scrollCounter_;  // tag 1 while the scroll animates
   KivoTimeCounter restCounter_;
   std::uint8_t closeRequested_ = 0;
+  bool readerMoved_ = false;  // the reader changed the selection since the window opened
 };

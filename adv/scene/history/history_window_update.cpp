@@ -132,7 +132,10 @@ void HistoryWindow::ReadInput() {
           }
         }
     }
-    if (selected_ != before) slider_->SetValueY(static_cast<float>(selected_));
+    if (selected_ != before) {
+      slider_->SetValueY(static_cast<float>(selected_));
+      readerMoved_ = true;
+    }
   }
 
   if (input && ((input->GetKeyState(kCancelKey) & KIVO_KEYSTATE_PRESSED) || Triggered(input, KIVO_KEY_LEFT) ||
@@ -153,9 +156,10 @@ void HistoryWindow::SettleVoice() {
     playButton_->Enable(false);
     return;
   }
+  // The page the backlog opens on was just heard: it replays only once the reader has moved.
   IKCDBNode* config = scenario_ ? scenario_->GetGlobalCDB() : nullptr;
   const char* autoReplay = CdbString(config, "config/history/voice_auto_replay", "");
-  if (std::strcmp(autoReplay, "enable") == 0) PlayVoice(item);
+  if (readerMoved_ && std::strcmp(autoReplay, "enable") == 0) PlayVoice(item);
   playButton_->Enable(true);
 }
 

@@ -255,9 +255,17 @@ HRESULT KivoTextSprite::Layout() {
   overflow_ = overflow;
 
   // Where the text ended: after the last glyph, or at the start of a following line when the
-  // last glyph's width would not fit again.
+  // last glyph's width would not fit again. The glyph is the line's last main one: ruby after it
+  // sits above the line and would lift the wait mark off it. A line of ruby only keeps its last.
   const TextLineRecord& last = lines_.back();
-  const TextGlyphRecord& G = glyphs_[last.last];
+  std::size_t endGlyph = last.last;
+  for (std::size_t i = last.last + 1; i-- > last.first;) {
+    if (IsMain(glyphs_[i])) {
+      endGlyph = i;
+      break;
+    }
+  }
+  const TextGlyphRecord& G = glyphs_[endGlyph];
   if (G.flags & kGlyphLineBreak) {
     // The text ends with a line break: the start of that empty line.
     endPosition_[0] = lm;

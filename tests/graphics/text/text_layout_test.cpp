@@ -39,11 +39,14 @@ TEST_F(TextLayoutTest, WrapsWithTheLineBreakingClasses) {
     bool justify;
     std::vector<const char*> lines;
     std::vector<std::int32_t> firstLinePenX;
+    std::int32_t width = 100;
   } cases[] = {
       {"あいうえおか", true, {"あいうえお", "か"}, {0, 20, 40, 60, 80}},
       // "。" may not start a line: it takes "お" along, and the wrapped line is spread.
       {"あいうえお。", true, {"あいうえ", "お。"}, {0, 25, 50, 75}},
       {"あいうえお。", false, {"あいうえ", "お。"}, {0, 20, 40, 60}},
+      // extra 25 over four glyphs: step 6, and the remainder 1 goes to every glyph after the first.
+      {"あいうえお。", true, {"あいうえ", "お。"}, {0, 27, 53, 79}, 105},
       // Nothing may follow "「" across a line end: it moves down with "か".
       {"あいうえ「か", true, {"あいうえ", "「か"}, {0, 25, 50, 75}},
       // A ruby base is never split.
@@ -53,7 +56,7 @@ TEST_F(TextLayoutTest, WrapsWithTheLineBreakingClasses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto t = NewText(100, 200);
+    auto t = NewText(c.width, 200);
     t->SetSqueezeLongLines(c.justify);
     ASSERT_EQ(t->SetText(c.text), S_OK);
     ASSERT_EQ(t->Layout(), S_OK);
@@ -198,6 +201,12 @@ TEST_F(TextLayoutTest, EndPosition) {
       {"あい", 200, {5, 3, 0, 0}, 40, 3},      // after the text, without the left margin
       {"あいうえ", 110, {0, 0, 10, 0}, 0, 30},  // the right margin counts twice: next line
       {"あ\n", 200, {5, 3, 0, 0}, 5, 33},      // ends with a line break: that empty line
+      // Ruby after the last base does not lift the end off the line (the ruby sits at y -5).
+      {"あ<漢字=かんじ>", 200, {5, 3, 0, 0}, 60, 3},
+      // The base's width and bottom decide the next line, not the ruby's.
+      {"あい<うえ=かな>", 110, {0, 0, 10, 0}, 0, 30},
+      // Ruby without a base: the line has no main glyph and keeps its last glyph.
+      {"あ\n<=かな>", 200, {5, 3, 0, 0}, 0, 33},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -167,7 +167,7 @@ TEST_F(AdvHistoryWindow, EmptyBacklogIgnoresMovesAndStillCloses) {
   }
 }
 
-TEST_F(AdvHistoryWindow, VoiceSettlesAtRestAndPlayIsDisabledWithoutOne) {
+TEST_F(AdvHistoryWindow, VoiceReplaysWhereTheReaderMovedNotOnOpening) {
   RecordingSound sound;
   sound.Install();
   Config("config/history/voice_auto_replay", "enable");
@@ -179,19 +179,32 @@ TEST_F(AdvHistoryWindow, VoiceSettlesAtRestAndPlayIsDisabledWithoutOne) {
   const ref_ptr<HistoryWindow> w = Open(History(entries).Get());
   Frame();
   Settle(w.Get());
-  // At rest on the masked line: replayed at ravela's level (-2 steps), the play button enabled.
+  // At rest on the page just heard, well past the scroll: silent, but the play button enabled.
+  Frames(60);
+  ASSERT_EQ(w->Selected(), 0);
   EXPECT_TRUE(w->PlayButton()->IsEnabled());
-  EXPECT_EQ(sound.Texts("voice.SetLevel"), (std::vector<std::string>{"voice.SetLevel -200"}));
-  EXPECT_EQ(sound.Texts("voice.Play").size(), 1u);
+  EXPECT_TRUE(sound.Texts("voice.Play").empty()) << "opening the backlog replays nothing";
   Tap(kVkUp);
   Settle(w.Get());
   ASSERT_EQ(w->Selected(), 1);
   EXPECT_FALSE(w->PlayButton()->IsEnabled());
-  EXPECT_EQ(sound.Texts("voice.Play").size(), 1u);
+  EXPECT_TRUE(sound.Texts("voice.Play").empty());
+  // Back on the masked line by the reader's move: replayed at ravela's level (-2 steps).
   Tap(kVkDown);
   Settle(w.Get());
   EXPECT_TRUE(w->PlayButton()->IsEnabled());
-  EXPECT_EQ(sound.Texts("voice.Play").size(), 2u);
+  EXPECT_EQ(sound.Texts("voice.Play").size(), 1u);
+  EXPECT_EQ(sound.Texts("voice.SetLevel"), (std::vector<std::string>{"voice.SetLevel -200"}));
+  w->Detach();
+  Frame();
+}
+
+TEST_F(AdvHistoryWindow, OpeningOnAPageWithoutVoiceDisablesPlay) {
+  Config("config/history/voice_auto_replay", "enable");
+  const ref_ptr<HistoryWindow> w = Open(History({{"", "地の文。"}, {"？？？", "誰かの声。", "01rvl002_001.wav", "ravela"}}).Get());
+  Frame();
+  Settle(w.Get());
+  EXPECT_FALSE(w->PlayButton()->IsEnabled());
   w->Detach();
   Frame();
 }
