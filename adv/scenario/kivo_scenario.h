@@ -292,8 +292,8 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   bool RunTextRow();
   void RedrawRestoredPage();
   void BuildEffectLines(const std::string& text);
-  // The menu block's item rows read into the node: the number of listed items, or -1 when the
-  // block broke (reported; the frame stands where it broke).
+  // The menu block's item rows read into the node: the number of items in the order (hidden
+  // ones included), or -1 when the block broke (reported; the frame stands where it broke).
   std::int32_t ReadMenuBlock(IKCDBNode* menu, bool jumpMenu);
   // Moves the current frame one row on; true when that row ends its label.
   bool StepRow();
