@@ -67,9 +67,7 @@ std::int32_t CheckBlock(KivoScenario& s, const MenuWords& words) {
   if (!frame) return 1;
   const std::int32_t rows = FrameRowCount(*frame);
   for (std::int32_t row = frame->row + 1; row < rows; ++row) {
-    std::string word;
-    std::vector<std::string> params;
-    SplitCommandLine(FrameCell(*frame, kColSeq, row), &word, &params);
+    const std::string word = CommandWord(FrameCell(*frame, kColSeq, row));
     if (!IsContinuationRow(*frame, row)) s.FormatMessage("%s", words.sameLine);
     if (word == words.item || (words.other && word == words.other)) continue;
     if (word == words.end) return 1;
