@@ -1,5 +1,7 @@
 #include "adv/scenario/command_line.h"
 
+#include <algorithm>
+
 #include "platform/sjis.h"
 
 namespace {
@@ -8,13 +10,17 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+std::string CommandWord(std::string_view text) {
+  if (text.empty() || text[0] != '$') return std::string();
+  return std::string(text.substr(0, std::min(text.find(' '), text.size())));
+}
+
 CommandSplit SplitCommandLine(std::string_view text, std::string* word, std::vector<std::string>* params) {
   word->clear();
   params->clear();
   if (text.empty() || text[0] != '$') return CommandSplit::kNotCommand;
-  std::size_t i = 0;
-  while (i < text.size() && text[i] != ' ') ++i;
-  word->assign(text.substr(0, i));
+  *word = CommandWord(text);
+  std::size_t i = word->size();
   while (i < text.size() && IsBlank(text[i])) ++i;
 
   // Adds the whole character at i to out and steps past it.

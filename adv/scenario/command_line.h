@@ -17,6 +17,10 @@ enum class CommandSplit {
 // byte never reads as a quote, a comma or a backslash.
 CommandSplit SplitCommandLine(std::string_view text, std::string* word, std::vector<std::string>* params);
 
+// The command word alone, as the split gives it (up to the first space); "" for a text that
+// does not begin with '$'. Scans that look for a word compare this, never the whole cell.
+std::string CommandWord(std::string_view text);
+
 // The text cut at every ASCII comma, never inside a double-byte character. Every piece stays,
 // empty ones included, untrimmed: "" gives one empty piece.
 std::vector<std::string> SplitComma(std::string_view text);

@@ -292,11 +292,13 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   bool RunTextRow();
   void RedrawRestoredPage();
   void BuildEffectLines(const std::string& text);
-  // The menu block's item rows read into the node: the number of listed items, or -1 when the
-  // block broke (reported; the frame stands where it broke).
+  // The menu block's item rows read into the node: the number of items in the order (hidden
+  // ones included), or -1 when the block broke (reported; the frame stands where it broke).
   std::int32_t ReadMenuBlock(IKCDBNode* menu, bool jumpMenu);
   // Moves the current frame one row on; true when that row ends its label.
   bool StepRow();
+  // EnterLabel without aging the continual effects: for a caller that places several frames.
+  HRESULT PlaceInLabel(const LabelRecord& label);
   // The label a jump names: the current top label's sub-label first, then the name itself; on
   // an empty stack a fresh frame is pushed (not when checking) and the name is a full name.
   const LabelRecord* FindJumpTarget(const std::string& name, bool checkOnly, bool* stackWasEmpty);
@@ -319,7 +321,8 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // Looks a saved label (full name) and line number up in the loaded files, changing nothing:
   // false when the label is gone or the line no longer follows it.
   bool FindSavedPosition(const std::string& label, std::int32_t line, SavedPosition* out);
-  // Pushes a frame that enters the position's label and stands at its line.
+  // Pushes a frame that enters the position's label and stands at its line. The continual
+  // effects are left alone: they are aged once the whole stack stands.
   void PlaceRestoredFrame(const SavedPosition& at);
 
   // --- Script check ---

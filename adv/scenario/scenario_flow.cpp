@@ -31,6 +31,12 @@ const LabelRecord* KivoScenario::FindLabel(const std::string& fullName) const {
 }
 
 HRESULT KivoScenario::EnterLabel(const LabelRecord& label) {
+  if (FAILED(PlaceInLabel(label))) return E_FAIL;
+  UpdateContinualEffects();
+  return S_OK;
+}
+
+HRESULT KivoScenario::PlaceInLabel(const LabelRecord& label) {
   ExecutionFrame* frame = CurrentFrame();
   if (!frame) {
     SystemError("%s", "KivoScenario::EnterLabel: 実行フレームがありません");
@@ -44,7 +50,6 @@ HRESULT KivoScenario::EnterLabel(const LabelRecord& label) {
   frame->line = label.line;
   frame->resumeAfterRow = false;
   IsLabelRead();
-  UpdateContinualEffects();
   return S_OK;
 }
 

@@ -24,6 +24,7 @@ constexpr const char* kMenuItemCount = "$menu_item:パラメータが異常で�
 constexpr const char* kJumpItemCount = "$jump_item:パラメータが異常です";
 constexpr const char* kNoResult = "$menu_end:メニューからの戻り値が異常です(1)";
 constexpr const char* kNoItem = "$menu_end:メニューからの戻り値が異常です(0)";
+constexpr const char* kNothingToPick = "$menu_begin:選択できる項目がありません(%s)";
 constexpr const char* kFollowFlag = "フラグの状態に従う(%d)";
 constexpr std::int32_t kFollowFlagId = 99999;
 
@@ -47,15 +48,26 @@ void AppendOrder(IKCDBNode* menu, std::int32_t* n, std::int32_t id) {
   menu->GetOrCreateLongArray("menu_info/order")->Set(id, (*n)++);
 }
 
+// Whether an item of the order is both listed and enabled. A disable row may follow its item's
+// row, so this is known only once the whole block is read.
+bool HasItemToPick(IKCDBNode* menu) {
+  IKCDBData* data = menu->GetData("menu_info/order");
+  if (!data || data->GetType() != KIVO_CDB_LONG_ARRAY) return false;
+  auto* order = static_cast<IKCDBDataLongArray*>(data);
+  for (std::int32_t i = 0; i < order->GetCount(); ++i) {
+    IKCDBData* show = menu->GetData(ItemPath(order->Get(i), "show").c_str());
+    if (show && show->GetType() == KIVO_CDB_LONG && static_cast<IKCDBDataLong*>(show)->Get() == 1) return true;
+  }
+  return false;
+}
+
 // The block's rows after the begin row, by index, up to the end word or the file's last row.
 std::int32_t CheckBlock(KivoScenario& s, const MenuWords& words) {
   const ExecutionFrame* frame = s.CurrentFrame();
   if (!frame) return 1;
   const std::int32_t rows = FrameRowCount(*frame);
   for (std::int32_t row = frame->row + 1; row < rows; ++row) {
-    std::string word;
-    std::vector<std::string> params;
-    SplitCommandLine(FrameCell(*frame, kColSeq, row), &word, &params);
+    const std::string word = CommandWord(FrameCell(*frame, kColSeq, row));
     if (!IsContinuationRow(*frame, row)) s.FormatMessage("%s", words.sameLine);
     if (word == words.item || (words.other && word == words.other)) continue;
     if (word == words.end) return 1;
@@ -117,6 +129,7 @@ std::int32_t KivoScenario::ChoiceMenuCommand(const ScriptCall& call, bool checkO
   if (!call.lineTop) FormatMessage(kLineTop, call.word.c_str());
   if (checkOnly) return CheckBlock(*this, kChoiceWords);
   if (!CurrentFrame()) return 1;
+  const std::string menuLabel = CurrentFrame()->label.full;
 
   StepFrame();
   TakeSaveSnapshot();
@@ -125,7 +138,11 @@ std::int32_t KivoScenario::ChoiceMenuCommand(const ScriptCall& call, bool checkO
   if (call.params.size() > 1) menu->GetOrCreateString("menu_info/param")->Set(call.params[1].c_str());
   const std::int32_t listed = ReadMenuBlock(menu.GetPointer(), false);
   if (listed < 0) return 0;
-  if (listed == 0) {
+  // Items all hidden or disabled would leave the view waiting for a pick that cannot come: a
+  // fault of the script, reported before the run ends as it does for a menu without items.
+  const bool pickable = listed > 0 && HasItemToPick(menu.GetPointer());
+  if (listed > 0 && !pickable) FormatMessage(kNothingToPick, menuLabel.c_str());
+  if (!pickable) {
     Exit(nullptr);
     return 1;
   }

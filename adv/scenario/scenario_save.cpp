@@ -163,9 +163,9 @@ bool KivoScenario::FindSavedPosition(const std::string& label, std::int32_t line
 }
 
 void KivoScenario::PlaceRestoredFrame(const SavedPosition& at) {
-  // Entered like a jump (read mark, continual effects), then moved to the saved line.
+  // Entered like a jump (read mark), then moved to the saved line.
   stack_.emplace_back();
-  EnterLabel(at.label);
+  PlaceInLabel(at.label);
   ExecutionFrame& current = stack_.back();
   current.row = at.row;
   current.line = at.line;
@@ -197,6 +197,9 @@ HRESULT KivoScenario::RestoreState(IKStream* stream) {
   if (IKCDBNode* node = GetLocalCDB(); node && local) node->CopyFrom(local);
   stack_.clear();
   for (const SavedPosition& at : frames) PlaceRestoredFrame(at);
+  // Aged against the whole stack: frame by frame, the bottom frame alone would drop every
+  // effect that a subroutine started.
+  if (!frames.empty()) UpdateContinualEffects();
   ClearHistory();
   for (std::int32_t j = 0;; ++j) {
     IKCDBNode* entry = tree->GetNode(("history/" + std::to_string(j)).c_str());

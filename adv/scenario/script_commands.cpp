@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "adv/scenario/command_line.h"
 #include "adv/scenario/kivo_scenario.h"
 #include "adv/scenario/number_text.h"
 #include "engine/data/cdb_values.h"
@@ -63,7 +64,7 @@ std::int32_t LineSkip(KivoScenario& s, const ScriptCall& c, const char* opposite
   for (;;) {
     const ExecutionFrame* frame = s.CurrentFrame();
     const std::int32_t next = frame->row + 1;
-    if (!IsContinuationRow(*frame, next) || FrameCell(*frame, kColSeq, next) == opposite) break;
+    if (!IsContinuationRow(*frame, next) || CommandWord(FrameCell(*frame, kColSeq, next)) == opposite) break;
     if (s.Advance() == 2 || s.CallStack().size() != depth) {
       s.FormatMessage(kScope, c.word.c_str());
       return 0;
@@ -93,12 +94,13 @@ std::int32_t BlockBegin(KivoScenario& s, const ScriptCall& c, bool enter, const 
     if (s.Advance() == 2 || s.CallStack().size() != frames) break;
     const ExecutionFrame* frame = s.CurrentFrame();
     if (!IsContinuationRow(*frame, frame->row)) break;
-    const std::string seq = FrameCell(*frame, kColSeq, frame->row);
-    if (seq == "$true_begin" || seq == "$false_begin") {
+    // The word as the command would run, so a cell with trailing blanks still counts.
+    const std::string word = CommandWord(FrameCell(*frame, kColSeq, frame->row));
+    if (word == "$true_begin" || word == "$false_begin") {
       ++depth;
-    } else if (seq == "$true_end" || seq == "$false_end") {
+    } else if (word == "$true_end" || word == "$false_end") {
       --depth;
-      if (depth == 0 && seq == ownEnd) {
+      if (depth == 0 && word == ownEnd) {
         s.Advance();
         return 1;
       }

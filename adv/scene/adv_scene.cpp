@@ -94,7 +94,8 @@ HRESULT AdvScene::EndRun() {
 
 HRESULT AdvScene::WriteSaveInfo(IKCDBNode*) { return S_OK; }
 
-// The backlog is built by the history part of the presenter; until then a run passes over it.
+// The presenter has no command words of its own: the game's scene adds its words here, and any
+// other word lets the run go on.
 std::int32_t AdvScene::OnScriptCommand(IKCDBNode*) { return 1; }
 
 std::int32_t AdvScene::ApplyPlanes(IKCDBNode* page) { return RebuildPlanes(page, nullptr, 0); }

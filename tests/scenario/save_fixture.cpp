@@ -60,6 +60,11 @@ void ScenarioSaveFixture::MakeState() {
   }
   s_->GetPageNode()->GetOrCreateString("text/text")->Set("three");
   s_->GetPageNode()->GetOrCreateLong("plane/bg/no")->Set(12);
+  // A looping sound that the subroutine started: it lives as long as the subroutine's frame.
+  IKCDBNode* loop = s_->GetPageNode()->GetOrCreateNode("effect/continual/loop");
+  loop->GetOrCreateString("command")->Set("se_loop");
+  loop->GetOrCreateLong("sys/stack_level")->Set(2);
+  loop->GetOrCreateString("sys/label")->Set("sub");
   const auto& labels = s_->Labels();
   ref_ptr<ScenarioFileRecord> file = s_->Files().begin()->second;
   ExecutionFrame outer;

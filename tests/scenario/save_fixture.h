@@ -39,8 +39,9 @@ class ScenarioSaveFixture : public ScenarioTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Locals ("count" 7), a page, three history entries ("first" oldest .. "third") and two
-  // frames (start at line 3, sub at line 11), then the snapshot.
+  // Locals ("count" 7), a page with a continual effect "loop" of the subroutine's frame, three
+  // history entries ("first" oldest .. "third") and two frames (start at line 3, sub at line
+  // 11), then the snapshot.
   void MakeState();
   // The state a restore touches, as text.
   std::string Dump();

@@ -109,6 +109,34 @@ TEST_F(ScenarioMenu, ARecollectionRunListsOnlyReadTargetsAndEndsWhenNoneIsLeft) 
   EXPECT_EQ(Str(system_.GetPointer(), "exit/code"), "");
 }
 
+TEST_F(ScenarioMenu, AMenuWithNothingToPickIsReportedAndEndsTheRunWithoutWaitingOnTheView) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"all hidden", {"↓,\"$menu_item 1,A,l,0\"", "↓,\"$menu_item 2,B,l,0\""}},
+      {"all disabled", {"↓,\"$menu_item 1,A,l\"", "↓,\"$menu_item 2,B,l\"", "↓,$menu_disable 1", "↓,$menu_disable 2"}},
+      {"hidden and disabled", {"↓,\"$menu_item 1,A,l,0\"", "↓,\"$menu_item 2,B,l\"", "↓,$menu_disable 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> rows = {"1,@a", "2,$menu_begin"};
+    rows.insert(rows.end(), c.items.begin(), c.items.end());
+    rows.insert(rows.end(), {"↓,$menu_end", "3,,after", "4,*l", "5,,L5"});
+    ClearLog();
+    system_->GetOrCreateString("exit/code")->Set("x");
+    PlayMenu(rows, {1});
+    EXPECT_EQ(MenuOf(*view_, 0), "<no menu>");
+    EXPECT_EQ(Shown(), "-");
+    EXPECT_TRUE(s_->IsEnded());
+    EXPECT_EQ(Str(system_.GetPointer(), "exit/code"), "");
+    // The prefix places the block's end row on the menu's line; the message names its label.
+    const std::string endRow = std::to_string(rows.size() - 3);
+    EXPECT_EQ(LogText(), "[main(" + endRow + "):2] $menu_begin:選択できる項目がありません(a)\r\n");
+  }
+}
+
 TEST_F(ScenarioMenu, BadAnswersAndBrokenBlocksAreReportedAndTheRunGoesOn) {
   struct Case {
     const char* what;

@@ -91,7 +91,7 @@ TEST_F(ScenarioSaveTest, TheChecksumCatchesATitleByteButNotACipherIdOrASize) {
   }
 }
 
-TEST_F(ScenarioSaveTest, RestoringASaveGivesBackPageLocalsStackAndHistory) {
+TEST_F(ScenarioSaveTest, RestoringASaveGivesBackPageLocalsStackHistoryAndASubroutinesContinualEffect) {
   MakeState();
   const std::string before = Dump();
   const std::string image = SaveToMemory("slot");
@@ -106,6 +106,7 @@ TEST_F(ScenarioSaveTest, RestoringASaveGivesBackPageLocalsStackAndHistory) {
   ASSERT_NE(Dump(), before);
   ASSERT_EQ(s_->RestoreState(Stream(image).Get()), S_OK);
   EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(TextAt(s_->GetPageNode(), "effect/continual/loop/command"), "se_loop");
   ASSERT_EQ(s_->CallStack().size(), 2u);
   EXPECT_EQ(s_->CallStack()[0].row, 4) << "line 3 is the row after the continuation row";
   EXPECT_EQ(s_->CallStack()[1].row, 7);
