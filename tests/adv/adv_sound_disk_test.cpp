@@ -1,7 +1,8 @@
 // The music under a voice and the mute key, through the built sound module under SDL's disk
 // driver: what the reader hears. The driver plays in real time, so each frame waits (yielding,
-// never sleeping) until the recording has caught up with the frame clock; frame times then map to
-// places in the recording.
+// never sleeping) until the recording has caught up with the frame clock, and the frame clock
+// follows the recording when frames are slow; frame times then map to places in the recording.
+// What a loaded machine moves (how late a frame notices an end or a key) is measured in the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +65,19 @@ TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAl
   ref_ptr<AudioClockJob> clock(new AudioClockJob(KIVO_DISK_AUDIO_FILE));
   Root()->AddChild(clock.Get(), 0x7FFFFFFE);
 
-  std::uint32_t passA = 0, passB = 0, voiceAt = 0, muteAt = 0;
+  std::uint32_t passA = 0, passB = 0, voiceAt = 0, muteAt = 0, mutedAt = 0;
+  int framesToMute = 0;
+  // The frame the mute key's request took effect; the run ends half a second of audio later.
+  ref_ptr<FrameProbe> probe(new FrameProbe([&] {
+    if (!muteAt || mutedAt) {
+      if (mutedAt && plat::TimeMs() - mutedAt >= 500)
+        if (IKApp* app = KivoAppManager::GetCurrentApp()) app->Quit(0);
+      return;
+    }
+    ++framesToMute;
+    if (CdbLong(config, "/config/volume/mute", -1) == 1) mutedAt = plat::TimeMs();
+  }));
+  Root()->AddChild(probe.Get(), 0x7FFFFFFD);
   bool played = true;
   At(200, [&] {
     passA = plat::TimeMs();
@@ -84,11 +97,12 @@ TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAl
     plat::InjectButton(2, true);
   });
   At(9840, [] { plat::InjectButton(2, false); });
-  At(10300, [] {
+  At(12000, [] {  // the mute never came
     if (IKApp* app = KivoAppManager::GetCurrentApp()) app->Quit(0);
   });
   // The first page waits for a click: the page's own loop takes the mute key's request.
   EXPECT_FALSE(Play("planes"));
+  probe->Detach();
   clock->Detach();
   ASSERT_TRUE(played);
   ASSERT_FALSE(clock->Stalled()) << "the recording kept up";
@@ -104,15 +118,20 @@ TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAl
   const std::size_t a = Onset(out, clock->AtOrBefore(passA), clock->After(passA) + 500 * kMs);
   const std::size_t b = Onset(out, clock->AtOrBefore(passB), clock->After(passB) + 500 * kMs);
   ASSERT_GT(Rms(out, b, b + 1000 * kMs), 1e-3) << "the music was heard";
-  // The voice starts 1 s into the piece and lasts 1.5 s; lowering and rising take 700 ms each.
-  const std::size_t voiceInPiece = clock->AtOrBefore(voiceAt) - clock->AtOrBefore(passA);
-  ASSERT_LT(voiceInPiece, 1100 * kMs);
+  // The voice starts 1 s into the piece and lasts 1.5 s; lowering and rising take 700 ms each,
+  // and each starts at the first frame that sees the voice start or end: a frame late at most.
+  const std::size_t frame = clock->LongestFrame(passA, passB) / kMs;
+  const std::size_t voiceInPiece = (clock->AtOrBefore(voiceAt) - clock->AtOrBefore(passA)) / kMs;
+  ASSERT_LT(voiceInPiece, 1100 + frame);
   struct Window {
     std::size_t from, to;
     double db;
   };
-  for (const Window& w : {Window{1800, 2400, -10.0}, Window{3500, 4400, 0.0}}) {
+  const Window lowered{std::max<std::size_t>(1800, voiceInPiece + 700 + frame + 30), voiceInPiece + 1450, -10.0};
+  const Window risen{std::max<std::size_t>(3500, voiceInPiece + 1500 + 700 + 2 * frame + 30), 4400, 0.0};
+  for (const Window& w : {lowered, risen}) {
     SCOPED_TRACE(w.from);
+    ASSERT_GE(w.to, w.from + 150) << "frames " << frame << " ms apart leave too little to measure";
     const double under = Rms(out, a + w.from * kMs, a + w.to * kMs);
     const double alone = Rms(out, b + w.from * kMs, b + w.to * kMs);
     EXPECT_NEAR(20 * std::log10(under / alone), w.db, 0.3);
@@ -120,6 +139,11 @@ TEST_F(AdvPageSoundDisk, MusicDropsTenDecibelsUnderAVoiceAndTheMuteKeySilencesAl
 
   const std::size_t key = clock->After(muteAt);
   EXPECT_GT(Rms(out, key - 200 * kMs, key - 50 * kMs), 1e-3) << "playing before the key";
-  for (std::size_t at = key + 50 * kMs; at < key + 400 * kMs; at += 10 * kMs)
+  ASSERT_NE(mutedAt, 0u);
+  EXPECT_LE(framesToMute, 8) << "the request is taken within a few frames of the key (held for four)";
+  // The levels are applied by the next frame at the latest; then the device's buffer and glide.
+  const std::size_t muted = clock->After(mutedAt);
+  ASSERT_GE(out.size() / 2, muted + 400 * kMs);
+  for (std::size_t at = muted + 50 * kMs; at < muted + 400 * kMs; at += 10 * kMs)
     EXPECT_LT(Rms(out, at, at + 10 * kMs), 1e-4) << (at - key) / kMs << " ms after the key";
 }

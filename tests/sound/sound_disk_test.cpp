@@ -120,12 +120,17 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   voice->Stop(300);
   voice->Close();
   voice->Release();
-  // 1000 ms: a 200 ms effect looping for 1 s.
+  // 1000 ms: a 200 ms effect looping for 1 s. Where the recording stood around each call: on a
+  // busy machine the call may come well after the recording reached the time asked for.
   RunUntil(1000);
   std::int32_t loop = -1;
+  const std::size_t playFrom = RecordedFrames();
   ASSERT_EQ(se_->Play("se/loop.wav", 1, &loop), S_OK);
+  const std::size_t playTo = RecordedFrames();
   RunUntil(2000);
+  const std::size_t stopFrom = RecordedFrames();
   se_->Stop(loop);
+  const std::size_t stopTo = RecordedFrames();
   // 2300 ms: music faded in over 300 ms, ducked by 10 dB at 3000 ms, stopped over 500 ms at 3600.
   RunUntil(2300);
   ASSERT_EQ(music_->Play("music/bgm.wav", 1, 300, 0, 0), S_OK);
@@ -156,10 +161,12 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   EXPECT_NEAR(static_cast<double>(vEnd - vFade) * 10, 300, 15);
   for (std::size_t i = vEnd + 5; i < vEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
 
-  // Effect: full level across every loop seam for about 1 s, then cut.
+  // Effect: full level across every loop seam from the play to the stop (about 1 s), then cut.
   const std::size_t eStart = FirstAbove(w, vEnd, 1e-3) + 1;
   const std::size_t eEnd = FirstBelow(w, eStart, tone * 0.97);
-  EXPECT_NEAR(static_cast<double>(eEnd - eStart) * 10, 1000, 40);
+  const auto ms = [](std::size_t frames) { return static_cast<double>(frames) * 1000.0 / kRate; };
+  const double between = ms(stopFrom + stopTo) / 2 - ms(playFrom + playTo) / 2;
+  EXPECT_NEAR(static_cast<double>(eEnd - eStart) * 10, between, 40 + ms(stopTo - stopFrom + playTo - playFrom) / 2);
   for (std::size_t i = eStart; i < eEnd; ++i) EXPECT_NEAR(Db(w[i], tone), 0.0, 0.3) << "effect window " << i;
   for (std::size_t i = eEnd + 5; i < eEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
 
