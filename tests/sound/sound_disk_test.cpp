@@ -133,6 +133,7 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   const std::size_t stopTo = RecordedFrames();
   // 2300 ms: music faded in over 300 ms, ducked by 10 dB at 3000 ms, stopped over 500 ms at 3600.
   RunUntil(2300);
+  const std::size_t musicFrom = RecordedFrames();
   ASSERT_EQ(music_->Play("music/bgm.wav", 1, 300, 0, 0), S_OK);
   RunUntil(3000);
   music_->SetLevel(-1000);
@@ -159,7 +160,9 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   for (std::size_t i = vStart; i < vFade; ++i) EXPECT_NEAR(Db(w[i], voiceLevel), 0.0, 0.3) << "voice window " << i;
   const std::size_t vEnd = FirstBelow(w, vFade, 1e-4);
   EXPECT_NEAR(static_cast<double>(vEnd - vFade) * 10, 300, 15);
-  for (std::size_t i = vEnd + 5; i < vEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
+  // Silence until the effect was played (a late stop on a busy machine leaves less of it).
+  const std::size_t effectPlayed = (playFrom - base_) / kWindow;
+  for (std::size_t i = vEnd + 5; i < std::min(vEnd + 10, effectPlayed); ++i) EXPECT_LT(w[i], 1e-4);
 
   // Effect: full level across every loop seam from the play to the stop (about 1 s), then cut.
   const std::size_t eStart = FirstAbove(w, vEnd, 1e-3) + 1;
@@ -168,7 +171,7 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   const double between = ms(stopFrom + stopTo) / 2 - ms(playFrom + playTo) / 2;
   EXPECT_NEAR(static_cast<double>(eEnd - eStart) * 10, between, 40 + ms(stopTo - stopFrom + playTo - playFrom) / 2);
   for (std::size_t i = eStart; i < eEnd; ++i) EXPECT_NEAR(Db(w[i], tone), 0.0, 0.3) << "effect window " << i;
-  for (std::size_t i = eEnd + 5; i < eEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
+  for (std::size_t i = eEnd + 5; i < std::min(eEnd + 10, (musicFrom - base_) / kWindow); ++i) EXPECT_LT(w[i], 1e-4);
 
   // Music: 300 ms fade-in, then full, ducked 10 dB, and a 500 ms fade-out to silence.
   const std::size_t mStart = FirstAbove(w, FirstBelow(w, eEnd, 1e-4), 1e-4);
