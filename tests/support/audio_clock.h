@@ -80,15 +80,6 @@ class AudioClockJob final : public KivoJob {
       if (static_cast<std::int32_t>(t - ms) > 0) return frames;
     return seen_.empty() ? startFrame_ : seen_.back().second;
   }
-  // The most audio that passed from one frame to the next between from and to (ms): how late a
-  // frame may notice what happened at a given time.
-  std::size_t LongestFrame(std::uint32_t from, std::uint32_t to) const {
-    std::size_t longest = 0;
-    for (std::size_t i = 1; i < seen_.size(); ++i)
-      if (static_cast<std::int32_t>(seen_[i].first - from) > 0 && static_cast<std::int32_t>(seen_[i - 1].first - to) < 0)
-        longest = std::max(longest, seen_[i].second - seen_[i - 1].second);
-    return longest;
-  }
   std::size_t At(std::uint32_t ms) const { return startFrame_ + static_cast<std::size_t>(ms - startMs_) * kMs; }
   std::size_t StartFrame() const { return startFrame_; }
   bool Stalled() const { return stalled_; }
