@@ -4,6 +4,7 @@
 // moves on audio time without sleeping; the assertions read levels and lengths in the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -118,11 +119,14 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   voice->Play(0);
   RunFor(400);
   voice->Stop(300);
+  const int voiceStopped = static_cast<int>((RecordedFrames() - base_) * 1000 / kRate);
   voice->Close();
   voice->Release();
   // 1000 ms: a 200 ms effect looping for 1 s. Where the recording stood around each call: on a
   // busy machine the call may come well after the recording reached the time asked for.
-  RunUntil(1000);
+  // The effect waits for the voice's fade and 100 ms of silence after it to be recorded, and the
+  // device's buffer: a stop that came late must not run into it.
+  RunUntil(std::max(1000, voiceStopped + 450));
   std::int32_t loop = -1;
   const std::size_t playFrom = RecordedFrames();
   ASSERT_EQ(se_->Play("se/loop.wav", 1, &loop), S_OK);
