@@ -7,6 +7,7 @@
 // Main thread only. Without a PCM device nothing is prepared and nothing plays. Voice files
 // open through the stream manager (the device reads them); one that does not open is left out.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/interfaces/sound.h"

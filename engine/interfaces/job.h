@@ -137,6 +137,10 @@ struct IKJob : IUnknown {
   virtual HRESULT SetParent(IKJob* parent, std::int32_t priority) = 0;
   virtual void SetRoot(IKRootJob* root) = 0;
   virtual void ClearRoot() = 0;
+  // Called by a child's Release when its count falls to one: the entry here may be all that still
+  // holds it. Until some child does, ProcessTasks need not look through the children for orphans,
+  // which keeps building a long child list outside a running tree linear.
+  virtual void NoteChildReleased() = 0;
 
  protected:
   ~IKJob() = default;

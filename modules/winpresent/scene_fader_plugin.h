@@ -13,6 +13,7 @@
 // Prepare advances the step even in frozen frames and frames without dirty rectangles (the root
 // job always calls it), so the machine never stalls.
 #include <cstdint>
+#include <utility>
 
 #include "engine/interfaces/bg.h"
 #include "engine/interfaces/fader_plugin.h"

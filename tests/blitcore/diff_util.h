@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "modules/blitcore/fast_spans.h"
 #include "tests/blitcore/bg_test_util.h"
 

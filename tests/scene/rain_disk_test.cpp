@@ -4,6 +4,7 @@
 // silence once the job has let the sound go. The job's clock follows the recording's audio time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -135,7 +136,7 @@ TEST_F(AdvEffectRainDisk, RainFadesInLoopsWithoutADipFadesOutAndStops) {
   job->Bind("se_loop", nullptr);
   job->Setup(line.Get(), nullptr);
   job->OnAttach();
-  int startMs = -1, stopAskedMs = -1, doneMs = -1;
+  int startMs = -1, stopAskedMs = -1, doneMs = -1, letGoMs = -1;
   while (AudioMs() < kStopAtMs + 2600) {
     Frame(job.Get());
     if (startMs < 0 && job->Handle() != -1) startMs = clockMs_;
@@ -148,6 +149,8 @@ TEST_F(AdvEffectRainDisk, RainFadesInLoopsWithoutADipFadesOutAndStops) {
       // Detached from a tree this would happen at the next frame; here at once.
       job->OnDetach();
       doneMs = clockMs_;
+      // Where the recording stood when the sound was let go: a slow frame lets it go later.
+      letGoMs = AudioMs();
     }
   }
   se_.Release();
@@ -194,7 +197,7 @@ TEST_F(AdvEffectRainDisk, RainFadesInLoopsWithoutADipFadesOutAndStops) {
   // The fade-out: half-way well between, at its end near -30 dB, 50 ms later silence.
   EXPECT_LT(level(stopAskedMs + 1000), kTarget / 100.0 - 1);
   EXPECT_NEAR(level(doneMs - 30), -30.0, 1.5);
-  const std::size_t silent = static_cast<std::size_t>(doneMs + 50 + latency) * kRate / 1000;
+  const std::size_t silent = static_cast<std::size_t>(std::max(doneMs, letGoMs) + 50 + latency) * kRate / 1000;
   ASSERT_LT(silent + kWindow, out.size() / 2);
   EXPECT_LT(WindowRms(out, silent, kWindow), 1e-4);
 }

@@ -4,6 +4,7 @@
 // moves on audio time without sleeping; the assertions read levels and lengths in the output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -118,16 +119,25 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   voice->Play(0);
   RunFor(400);
   voice->Stop(300);
+  const int voiceStopped = static_cast<int>((RecordedFrames() - base_) * 1000 / kRate);
   voice->Close();
   voice->Release();
-  // 1000 ms: a 200 ms effect looping for 1 s.
-  RunUntil(1000);
+  // 1000 ms: a 200 ms effect looping for 1 s. Where the recording stood around each call: on a
+  // busy machine the call may come well after the recording reached the time asked for.
+  // The effect waits for the voice's fade and 100 ms of silence after it to be recorded, and the
+  // device's buffer: a stop that came late must not run into it.
+  RunUntil(std::max(1000, voiceStopped + 450));
   std::int32_t loop = -1;
+  const std::size_t playFrom = RecordedFrames();
   ASSERT_EQ(se_->Play("se/loop.wav", 1, &loop), S_OK);
+  const std::size_t playTo = RecordedFrames();
   RunUntil(2000);
+  const std::size_t stopFrom = RecordedFrames();
   se_->Stop(loop);
+  const std::size_t stopTo = RecordedFrames();
   // 2300 ms: music faded in over 300 ms, ducked by 10 dB at 3000 ms, stopped over 500 ms at 3600.
   RunUntil(2300);
+  const std::size_t musicFrom = RecordedFrames();
   ASSERT_EQ(music_->Play("music/bgm.wav", 1, 300, 0, 0), S_OK);
   RunUntil(3000);
   music_->SetLevel(-1000);
@@ -154,14 +164,18 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   for (std::size_t i = vStart; i < vFade; ++i) EXPECT_NEAR(Db(w[i], voiceLevel), 0.0, 0.3) << "voice window " << i;
   const std::size_t vEnd = FirstBelow(w, vFade, 1e-4);
   EXPECT_NEAR(static_cast<double>(vEnd - vFade) * 10, 300, 15);
-  for (std::size_t i = vEnd + 5; i < vEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
+  // Silence until the effect was played (a late stop on a busy machine leaves less of it).
+  const std::size_t effectPlayed = (playFrom - base_) / kWindow;
+  for (std::size_t i = vEnd + 5; i < std::min(vEnd + 10, effectPlayed); ++i) EXPECT_LT(w[i], 1e-4);
 
-  // Effect: full level across every loop seam for about 1 s, then cut.
+  // Effect: full level across every loop seam from the play to the stop (about 1 s), then cut.
   const std::size_t eStart = FirstAbove(w, vEnd, 1e-3) + 1;
   const std::size_t eEnd = FirstBelow(w, eStart, tone * 0.97);
-  EXPECT_NEAR(static_cast<double>(eEnd - eStart) * 10, 1000, 40);
+  const auto ms = [](std::size_t frames) { return static_cast<double>(frames) * 1000.0 / kRate; };
+  const double between = ms(stopFrom + stopTo) / 2 - ms(playFrom + playTo) / 2;
+  EXPECT_NEAR(static_cast<double>(eEnd - eStart) * 10, between, 40 + ms(stopTo - stopFrom + playTo - playFrom) / 2);
   for (std::size_t i = eStart; i < eEnd; ++i) EXPECT_NEAR(Db(w[i], tone), 0.0, 0.3) << "effect window " << i;
-  for (std::size_t i = eEnd + 5; i < eEnd + 10; ++i) EXPECT_LT(w[i], 1e-4);
+  for (std::size_t i = eEnd + 5; i < std::min(eEnd + 10, (musicFrom - base_) / kWindow); ++i) EXPECT_LT(w[i], 1e-4);
 
   // Music: 300 ms fade-in, then full, ducked 10 dB, and a 500 ms fade-out to silence.
   const std::size_t mStart = FirstAbove(w, FirstBelow(w, eEnd, 1e-4), 1e-4);

@@ -1,7 +1,9 @@
 #pragma once
 // Frames against a real-time recording: SDL's disk driver plays in real time while the frame clock
 // is fake, so a job holds each frame (yielding, never sleeping) until the recording has reached the
-// frame's time and notes where the recording stood, so frame times map to places in it.
+// frame's time, moves the frame clock on to the recording when that has run ahead (a loaded
+// machine), and notes where the recording stood, so frame times map to places in it and what
+// runs on the frame clock keeps to the audio's time.
 #include <time.h>
 
 #include <algorithm>
@@ -44,8 +46,8 @@ inline double WallSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Holds each frame until the recording has reached the frame's time, and notes where the
-// recording stood at each frame (on a loaded machine it may run ahead of the frames).
+// Holds each frame until the recording has reached the frame's time, moves the frame clock to the
+// recording's time when the recording is ahead, and notes where the recording stood at each frame.
 class AudioClockJob final : public KivoJob {
  public:
   explicit AudioClockJob(std::string file)
@@ -58,7 +60,11 @@ class AudioClockJob final : public KivoJob {
       std::this_thread::yield();
       stalled_ = WallSeconds() > limit;
     }
-    seen_.push_back({plat::TimeMs(), RecordedFrames(file_)});
+    // Frames slower than the audio: the frame clock catches up, as on a slow machine, so that
+    // fades, waits and the ducking run on the audio's time (a frame later at most).
+    const std::size_t now = RecordedFrames(file_);
+    if (now >= target + kMs) plat::AdvanceFakeTimeMs(static_cast<std::uint32_t>((now - target) / kMs));
+    seen_.push_back({plat::TimeMs(), now});
     return S_OK;
   }
   // Where the recording stood at the last frame at or before ms (what plays at ms is not earlier),

@@ -25,6 +25,15 @@ class KivoSpriteForward : public KivoJobTreeForward<KivoRefObject<I>, KivoSprite
     }
   }
 
+  std::int32_t Release() override {
+    const std::int32_t n = this->ref_.Release();
+    if (n == 0)
+      delete this;
+    else
+      base_.OwnerReleased(n);
+    return n;
+  }
+
   IKRootJob* GetRoot() override { return base_.GetRoot(); }
   HRESULT OnAttach() override { return S_OK; }
   HRESULT Update() override { return S_OK; }

@@ -16,6 +16,9 @@ KivoJob::~KivoJob() {
 
 std::int32_t KivoJob::Release() {
   const std::int32_t n = ref_.Release();
-  if (n == 0) delete this;
+  if (n == 0)
+    delete this;
+  else
+    base_.OwnerReleased(n);
   return n;
 }

@@ -32,6 +32,10 @@ KivoJobBase::~KivoJobBase() {
     child->Release();
   }
   thread_.Release();
+  // A job whose addition is still queued here is free again: its parent pointer must not
+  // outlive this job (its Release reports to its parent).
+  for (Task& t : additions_)
+    if (t.job->GetParent() == owner_) t.job->SetParent(nullptr, 0);
   additions_.clear();
   removals_.clear();
 }
@@ -60,6 +64,10 @@ HRESULT KivoJobBase::SetParent(IKJob* parent, std::int32_t priority) {
 void KivoJobBase::SetRoot(IKRootJob* root) { root_ = root; }
 void KivoJobBase::ClearRoot() { root_ = nullptr; }
 HRESULT KivoJobBase::OnAttach() { return S_OK; }
+
+void KivoJobBase::OwnerReleased(std::int32_t remaining) {
+  if (remaining == 1 && !resident_ && parent_) parent_->NoteChildReleased();
+}
 
 bool KivoJobBase::HasChild(IKJob* parent, IKJob* job) {
   KivoJobEnum* h = parent->BeginChildren();
@@ -152,6 +160,7 @@ HRESULT KivoJobBase::PostTask(std::int32_t type, IKJob* job, std::int32_t priori
     }
     case KIVO_TASK_INSERT:
       children_.emplace(priority, job);  // takes over the reference moved out by an erase
+      orphanCheck_ = true;  // that reference may be its only one
       break;
     case KIVO_TASK_ERASE:
       for (auto it = children_.begin(); it != children_.end(); ++it) {
@@ -185,7 +194,12 @@ HRESULT KivoJobBase::ProcessTasks() {
   do {
     std::map<IKJob*, Task> removals;
     removals.swap(removals_);
-    for (auto it = children_.begin(); it != children_.end();) {
+    // Only a queued removal or a child's count falling to its entry's can drop a child: without
+    // either the walk would find nothing, and skipping it keeps a long run of additions linear.
+    const bool walk = !removals.empty() || orphanCheck_;
+    orphanCheck_ = false;
+    for (auto it = walk ? children_.begin() : children_.end(); it != children_.end();) {
+      ++childVisits_;
       IKJob* child = it->second;
       std::int32_t drop = 0;
       if (!child->IsResident()) {

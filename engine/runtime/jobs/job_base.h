@@ -49,6 +49,14 @@ class KivoJobBase {
 
   KivoMicroThread* GetMicroThread() { return thread_.Get(); }
 
+  // A child's count fell to one (IKJob::NoteChildReleased): the next walk looks for orphans.
+  void NoteChildReleased() { orphanCheck_ = true; }
+  // The owner's Release calls this with the count it answers, so that the parent learns when
+  // its entry may be all that holds the owner.
+  void OwnerReleased(std::int32_t remaining);
+  // Children looked at by ProcessTasks' walks since construction, for tests of its cost.
+  std::uint64_t ChildVisits() const { return childVisits_; }
+
  private:
   struct Task {
     std::int32_t type;
@@ -74,5 +82,7 @@ class KivoJobBase {
   std::int32_t priority_ = 0;
   bool resident_ = false;
   std::uint32_t flags_ = 0;
+  bool orphanCheck_ = false;  // a child may have become an orphan since the last walk
+  std::uint64_t childVisits_ = 0;
   ref_ptr<KivoMicroThread> thread_;
 };

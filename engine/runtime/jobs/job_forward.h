@@ -27,6 +27,7 @@ class KivoJobTreeForward : public I {
     return B().PostTask(type, job, priority);
   }
   HRESULT ProcessTasks() override { return B().ProcessTasks(); }
+  void NoteChildReleased() override { B().NoteChildReleased(); }
 
  private:
   KivoJobBase& B() { return static_cast<Derived*>(this)->JobBase(); }

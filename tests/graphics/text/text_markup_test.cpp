@@ -33,6 +33,17 @@ TEST_F(TextMarkupTest, SetTextAppendsAndClearStartsOver) {
   EXPECT_TRUE(t->Glyphs().empty());
 }
 
+// A sprite outside the running tree adds each glyph sprite at once; a long text must not look
+// through every earlier glyph for each new one.
+TEST_F(TextMarkupTest, LongTextOutsideTheTreeAddsItsGlyphSpritesInLinearTime) {
+  auto t = NewText(400, 100);
+  std::string text;
+  for (int i = 0; i < 2400; ++i) text += "abc";
+  ASSERT_EQ(t->SetText(text.c_str()), S_OK);
+  ASSERT_EQ(t->Glyphs().size(), 7200u);
+  EXPECT_LT(t->JobBase().ChildVisits(), 7200u);
+}
+
 TEST_F(TextMarkupTest, ColourTagsReadByTheLengthOfTheirText) {
   struct Case {
     const char* text;

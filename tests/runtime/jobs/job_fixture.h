@@ -70,6 +70,7 @@ class FakeRoot final : public IKRootJob {
   HRESULT ThreadBody() override { return S_OK; }
   HRESULT PostTask(std::int32_t t, IKJob* j, std::int32_t p) override { return base_.PostTask(t, j, p); }
   HRESULT ProcessTasks() override { return base_.ProcessTasks(); }
+  void NoteChildReleased() override { base_.NoteChildReleased(); }
   HRESULT SetParent(IKJob*, std::int32_t) override { return E_FAIL; }
   void SetRoot(IKRootJob*) override {}
   void ClearRoot() override {}

@@ -241,6 +241,74 @@ TEST_F(JobTreeTest, ChildOutlivingItsParentForgetsIt) {
   EXPECT_EQ(a->GetPriority(), 0);
   EXPECT_EQ(a->Detach(), S_OK);  // no task posted to freed memory
   EXPECT_EQ(a->RefCount(), 1);
+
+  // A parent dropped with an addition still queued: the job is free again, and the release of
+  // the queued task reaches no freed parent.
+  FakeRoot root;
+  auto b = Make("b");
+  ref_ptr<RecJob> q = Make("q");
+  root.AddChild(q.Get(), 0);
+  root.RunFrame();
+  q->AddChild(b.Get(), 1);
+  q->Detach();
+  q.Release();
+  root.RunFrame();
+  EXPECT_TRUE(ChildNames(&root).empty());
+  EXPECT_EQ(b->GetParent(), nullptr);
+  EXPECT_EQ(b->RefCount(), 1);
+}
+
+// Outside a running tree every AddChild processes the parent's tasks at once; a walk over all
+// children for orphans each time made a long child list quadratic (a long text's glyphs).
+TEST_F(JobTreeTest, BuildingALongChildListOutsideARunningTreeStaysLinear) {
+  constexpr std::uint64_t kCount = 3000;
+  auto p = Make("p");
+  std::vector<ref_ptr<RecJob>> kids;
+  for (std::uint64_t i = 0; i < kCount; ++i) {
+    kids.push_back(Make(std::to_string(i)));
+    p->AddChild(kids.back().Get(), static_cast<std::int32_t>(i % 7));
+  }
+  EXPECT_LT(p->JobBase().ChildVisits(), kCount);
+  EXPECT_EQ(ChildNames(p.Get()).size(), kCount);
+
+  // A child released by its holder still disappears at the parent's next processing: the one
+  // inside an AddChild, or a ProcessTasks.
+  const auto has = [&](const char* name) {
+    const Names names = ChildNames(p.Get());
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  kids[100].Release();
+  EXPECT_TRUE(has("100"));
+  auto extra = Make("extra");
+  p->AddChild(extra.Get(), 3);
+  EXPECT_FALSE(has("100"));
+  EXPECT_TRUE(has("extra"));
+  kids[200].Release();
+  p->ProcessTasks();
+  EXPECT_FALSE(has("200"));
+  EXPECT_EQ(ChildNames(p.Get()).size(), kCount - 1);
+  EXPECT_TRUE(log_.empty());  // no hooks outside a running tree
+  EXPECT_LT(p->JobBase().ChildVisits(), 3 * kCount);
+}
+
+// A move inside a running tree hands the entry and its reference to the new parent at once; when
+// that reference is the job's last, the new parent drops it at its next processing.
+TEST_F(JobTreeTest, OrphanMovedInARunningTreeIsDroppedByItsNewParent) {
+  FakeRoot root;
+  auto p = Make("p"), q = Make("q");
+  root.AddChild(p.Get(), 0);
+  root.AddChild(q.Get(), 1);
+  RecJob* c = new RecJob("c", &log_);
+  c->AddRef();
+  p->AddChild(c, 0);
+  root.RunFrame();
+  log_.clear();
+  c->Release();  // p's entry holds the only reference now
+  q->AddChild(c, 5);
+  root.RunFrame();
+  EXPECT_TRUE(ChildNames(p.Get()).empty());
+  EXPECT_TRUE(ChildNames(q.Get()).empty());
+  EXPECT_EQ(log_, (Names{"detach:c"}));
 }
 
 }  // namespace
