@@ -1,14 +1,22 @@
 // JPEG over libjpeg-turbo, from the rest of the stream read into memory. libjpeg reports errors
 // by its error_exit, which longjmps here; the functions that call setjmp hold only plain C data.
+//
+// When the scan data runs out (the file ends, or a marker stands where data should be) libjpeg
+// only warns and makes up the missing lines, so a header declaring a huge picture over a few bytes
+// of data would decode "successfully". Those two warnings end the decode as errors. A file of
+// several scans (progressive) is read whole by jpeg_start_decompress, so its data is known to be
+// there before the pixels are allocated; a single scan can only be checked while it is decoded.
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <vector>
 
 #include "modules/loader/picture.h"
+#include "platform/debug_output.h"
 
 namespace jpeg_form {
 namespace {
@@ -16,11 +24,20 @@ namespace {
 struct ErrorJump {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+  bool linesRead;  // every line is decoded: what is missing after that (an end marker) is harmless
+  bool dataEnded;  // the scan data ran out before the last line
 };
 
 void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
 void OnMessage(j_common_ptr) {}
-void OnWarning(j_common_ptr, int) {}
+void OnWarning(j_common_ptr info, int level) {
+  auto* err = reinterpret_cast<ErrorJump*>(info->err);
+  const int code = info->err->msg_code;
+  if (level < 0 && !err->linesRead && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+    err->dataEnded = true;
+    std::longjmp(err->jump, 1);
+  }
+}
 
 // The compressed data larger than this is refused (the pixels' own limit is 256 MiB).
 constexpr std::uint32_t kMaxFileBytes = 256u << 20;
@@ -34,13 +51,19 @@ bool ReadHeader(jpeg_decompress_struct* d, ErrorJump* err, const unsigned char* 
   return true;
 }
 
-bool ReadRows(jpeg_decompress_struct* d, ErrorJump* err, JSAMPROW* rows) {
+// Reads every scan of a file of several scans; sets up the single scan of any other.
+bool Start(jpeg_decompress_struct* d, ErrorJump* err) {
   if (setjmp(err->jump)) return false;
   jpeg_start_decompress(d);
-  if (d->output_components != 4) return false;
+  return d->output_components == 4;
+}
+
+bool ReadRows(jpeg_decompress_struct* d, ErrorJump* err, JSAMPROW* rows) {
+  if (setjmp(err->jump)) return false;
   while (d->output_scanline < d->output_height) {
     if (jpeg_read_scanlines(d, rows + d->output_scanline, d->output_height - d->output_scanline) == 0) return false;
   }
+  err->linesRead = true;
   jpeg_finish_decompress(d);
   return true;
 }
@@ -58,6 +81,16 @@ struct Decompress {
   ~Decompress() { jpeg_destroy_decompress(&d); }
 };
 
+HRESULT DataError(const Decompress& j) {
+  if (j.err.dataEnded) {
+    char line[160];
+    std::snprintf(line, sizeof line, "[loader] JPEG %u x %u refused: its scan data ends before the last line\n",
+                  static_cast<unsigned>(j.d.image_width), static_cast<unsigned>(j.d.image_height));
+    plat::DebugWrite(line);
+  }
+  return KIVO_E_PICTURE_DATA;
+}
+
 }  // namespace
 
 bool Accepts(IKStream* s) {
@@ -74,11 +107,12 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   Decompress j;
   if (!ReadHeader(&j.d, &j.err, data.data(), static_cast<unsigned long>(data.size()))) return KIVO_E_PICTURE_DATA;
   if (!picture::SizeAllowed(j.d.output_width, j.d.output_height)) return KIVO_E_PICTURE_SIZE;
+  if (!Start(&j.d, &j.err)) return DataError(j);
   ref_ptr<IKBg> image = picture::NewImage(static_cast<std::int32_t>(j.d.output_width),
                                   static_cast<std::int32_t>(j.d.output_height), 0);
   if (!image) return KIVO_E_PICTURE_OBJECT;
   if (!ReadRows(&j.d, &j.err, reinterpret_cast<JSAMPROW*>(const_cast<std::uint32_t**>(image->GetRowTable())))) {
-    return KIVO_E_PICTURE_DATA;
+    return DataError(j);
   }
   picture::ClearTopBytes(image.Get());  // BGRX fills it with 255; a picture without alpha carries 0
   image.CopyTo(out);

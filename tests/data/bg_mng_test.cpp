@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -279,14 +280,54 @@ TEST_F(BgMngTest, RefusesDamagedAndOversizedPictures) {
     EXPECT_EQ(mng_->LoadStream(s.Get(), &out), E_FAIL);
     EXPECT_EQ(out, nullptr);
   }
-  // A JPEG cut in its data decodes what is there (libjpeg pads it) at the declared size.
-  IKBg* out = nullptr;
-  ref_ptr<IKStream> s = MemStream(jpg.substr(0, jpg.size() - 40));
-  if (mng_->LoadStream(s.Get(), &out) == S_OK) {
-    std::int32_t w = 0, h = 0;
-    out->GetSize(&w, &h);
-    EXPECT_EQ(w * 1000 + h, 32032);
-    out->Release();
+}
+
+// libjpeg only warns when the scan data runs out and makes up the missing lines, so a 176-byte
+// file whose header says 8192 x 8192 decoded to a grey picture of 256 MiB reported as success.
+// Data that ends before the last line, or a marker where data should be, is now refused with its
+// reason; whole pictures, progressive ones included, still load.
+TEST_F(BgMngTest, RefusesAJpegWhoseScanDataEndsEarly) {
+  std::ifstream in(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line", std::ios::binary);
+  const std::string reproducer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(reproducer.empty());
+  struct Form {
+    const char* what;
+    std::string bytes;
+  };
+  const Form forms[] = {{"baseline", fixture::Jpeg(256, 256, 200, 100, 50)},
+                        {"progressive", fixture::Jpeg(256, 256, 200, 100, 50, true)}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.what);
+    IKBg* out = nullptr;
+    ref_ptr<IKStream> whole = MemStream(f.bytes);
+    ASSERT_EQ(mng_->LoadStream(whole.Get(), &out), S_OK);
+    ref_ptr<IKBg> picture = ref_ptr<IKBg>::Adopt(out);
+    const std::vector<std::uint32_t> pixels = Pixels(picture.Get());
+    ASSERT_EQ(pixels.size(), 256u * 256u);
+    for (std::size_t i : {std::size_t{0}, pixels.size() - 1}) {
+      EXPECT_NEAR(static_cast<int>(pixels[i] >> 16 & 0xFF), 200, 3);
+      EXPECT_NEAR(static_cast<int>(pixels[i] & 0xFF), 50, 3);
+    }
+  }
+  const std::size_t scan = forms[0].bytes.find("\xFF\xDA");  // the baseline file's only scan
+  ASSERT_NE(scan, std::string::npos);
+  const std::size_t middle = (scan + forms[0].bytes.size()) / 2;
+  std::string marker = forms[0].bytes;
+  marker.replace(middle, 2, "\xFF\xD9");
+  const std::vector<std::pair<const char*, std::string>> bad = {
+      {"header of 8192 x 8192 over 17 bytes of data", reproducer},
+      {"baseline cut in its scan", forms[0].bytes.substr(0, middle)},
+      {"baseline with a marker inside its scan", marker},
+      {"progressive cut in its scans", forms[1].bytes.substr(0, forms[1].bytes.size() * 2 / 3)},
+  };
+  for (const auto& [what, bytes] : bad) {
+    SCOPED_TRACE(what);
+    debug_.clear();
+    IKBg* out = nullptr;
+    ref_ptr<IKStream> s = MemStream(bytes);
+    EXPECT_EQ(mng_->LoadStream(s.Get(), &out), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_NE(debug_.find("its scan data ends before the last line"), std::string::npos) << debug_;
   }
 }
 

@@ -83,7 +83,7 @@ std::string Png(PngKind kind, int width, int height, bool interlaced) {
   return out;
 }
 
-std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -97,6 +97,7 @@ std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uin
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<unsigned char> row;
   for (int x = 0; x < width; ++x) row.insert(row.end(), {r, g, b});

@@ -15,8 +15,8 @@ std::uint32_t Colour(int x, int y);
 // The palette picture's entries: index (x + y) % 3, entry 1 half transparent.
 std::uint32_t PaletteColour(int index);
 
-// A solid-colour baseline JPEG.
-std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// A solid-colour JPEG, baseline or progressive.
+std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive = false);
 
 // A BMP of Colour(x, y): 24-bit bottom-up, or 32-bit (top-down when asked, alpha kept).
 std::string Bmp(int bits, int width, int height, bool topDown);
