@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/data/open_file_stream.h"
+#include "engine/data/picture_header.h"
 #include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/accessors.h"
@@ -53,6 +54,12 @@ ref_ptr<IKStream> OpenMember(IKArchive* archive, const char* name, HRESULT* resu
 }
 
 ref_ptr<IKBg> NewImage() { return KivoCreate<IKBg>(kivo_id::CLSID_KivoBg); }
+
+void TooLarge(const char* what, const char* layer, std::int64_t w, std::int64_t h) {
+  plat::DebugWrite(FormatString("[stx] %s %s: %lld x %lld makes the face larger than a character may be\n", what, layer,
+                                static_cast<long long>(w), static_cast<long long>(h))
+                       .c_str());
+}
 
 // The costume with the first frame drawn into a copy of it.
 ref_ptr<IKBg> Flatten(IKBg* cloth, const KivoRect& clothRect, const StxLayer& face) {
@@ -118,7 +125,13 @@ std::string KivoStxFile::GetLayerOption(const char* layer) {
 }
 
 HRESULT KivoStxFile::LoadLayer(const char* layer, std::int32_t index, ref_ptr<IKBg>* image, KivoRect* rect) {
-  if (!info_ || !layer || !image || !rect) return E_FAIL;
+  StxFaceBudget budget;
+  return LoadLayerCounted(layer, index, image, rect, &budget);
+}
+
+HRESULT KivoStxFile::LoadLayerCounted(const char* layer, std::int32_t index, ref_ptr<IKBg>* image, KivoRect* rect,
+                                      StxFaceBudget* budget) {
+  if (!info_ || !layer || !image || !rect || !budget) return E_FAIL;
   IKCDBNode* node = info_->GetNode(FormatString("LayerInfo/%s/%d", layer, index).c_str());
   if (!node) return S_OK;
   IKCDBData* file = node->GetData("filename");
@@ -126,6 +139,13 @@ HRESULT KivoStxFile::LoadLayer(const char* layer, std::int32_t index, ref_ptr<IK
     HRESULT r = S_OK;
     ref_ptr<IKStream> member = OpenMember(archive_.Get(), static_cast<IKCDBDataString*>(file)->Get(), &r);
     if (r < 0) return E_FAIL;
+    // The loaders allow far larger pictures than a face may cost: a header that says so is refused
+    // before anything is decoded.
+    PictureHeaderSize declared;
+    if (ReadPictureHeaderSize(member.Get(), &declared) && !budget->Fits(declared.width, declared.height)) {
+      TooLarge("layer picture", layer, declared.width, declared.height);
+      return E_FAIL;
+    }
     IKBgMng* mng = GetBgMng();
     ref_ptr<IKBgMng> own;
     if (!mng) {
@@ -140,8 +160,16 @@ HRESULT KivoStxFile::LoadLayer(const char* layer, std::int32_t index, ref_ptr<IK
                                                             FormatString("[%s:%s]", path_.c_str(), layer).c_str(),
                                                             kCacheTag);
     if (r < 0 || !decoded) return E_FAIL;
-    *image = ref_ptr<IKBg>();
-    *image->ReceivePointer() = decoded;  // the reference the manager handed out
+    ref_ptr<IKBg> picture;
+    *picture.ReceivePointer() = decoded;  // the reference the manager handed out
+    // What was decoded counts, whatever its header said.
+    std::int32_t w = 0, h = 0;
+    picture->GetSize(&w, &h);
+    if (!budget->Add(w, h)) {
+      TooLarge("layer picture", layer, w, h);
+      return E_FAIL;
+    }
+    *image = picture;
   }
   IKCDBData* placed = node->GetData("rect");
   if (placed && placed->GetType() == KIVO_CDB_LONG_ARRAY) *rect = ReadRect(node);
@@ -164,8 +192,10 @@ HRESULT KivoStxFile::GetData(const char* cloth, std::int32_t face, StxLayerSet* 
     SystemError("%s", "KivoStxSprite::STX_SetStand cloth not found");
     return E_FAIL;
   }
+  // Every picture this face change decodes or makes counts.
+  StxFaceBudget budget;
   const std::string clothLayer = clothNames->Get(0);
-  if (LoadLayer(clothLayer.c_str(), 0, &set.clothImage, &set.clothRect) < 0 || !set.clothImage) {
+  if (LoadLayerCounted(clothLayer.c_str(), 0, &set.clothImage, &set.clothRect, &budget) < 0 || !set.clothImage) {
     SystemError("KivoStxFile::GetData 画像レイヤの読み出しエラー(1)(%s)", clothLayer.c_str());
     return E_FAIL;
   }
@@ -178,22 +208,18 @@ HRESULT KivoStxFile::GetData(const char* cloth, std::int32_t face, StxLayerSet* 
   }
   const std::int32_t count = faceNames->GetCount();
   if (count > 0) set.option = GetLayerOption(faceNames->Get(0));
-  std::int64_t faceBytes = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     const std::string name = faceNames->Get(i);
     StxLayer frame;
-    bool ok = i < kMaxFaceLayers && LoadLayer(name.c_str(), 0, &frame.image, &frame.rect) >= 0 && frame.image;
+    bool ok = i < kMaxFaceLayers && LoadLayerCounted(name.c_str(), 0, &frame.image, &frame.rect, &budget) >= 0 &&
+              frame.image;
     if (ok) {
-      // Sizes in 64 bits: the rectangle comes from the file.
+      // Sizes in 64 bits: the rectangle comes from the file. The composed frame has its size.
       const std::int64_t w = std::int64_t{frame.rect.x1} - frame.rect.x0;
       const std::int64_t h = std::int64_t{frame.rect.y1} - frame.rect.y0;
       ok = w > 0 && h > 0;
-      const bool fits = w <= kMaxFrameSide && h <= kMaxFrameSide;
-      if (ok && fits) faceBytes += w * h * 4;  // only then small enough to multiply
-      if (ok && (!fits || faceBytes > kMaxFaceBytes)) {
-        plat::DebugWrite(FormatString("[stx] face layer %s: %lld x %lld makes the face larger than a character may be\n",
-                                      name.c_str(), static_cast<long long>(w), static_cast<long long>(h))
-                             .c_str());
+      if (ok && !budget.Add(w, h)) {
+        TooLarge("face layer", name.c_str(), w, h);
         ok = false;
       }
     }
@@ -205,7 +231,11 @@ HRESULT KivoStxFile::GetData(const char* cloth, std::int32_t face, StxLayerSet* 
   }
 
   if (set.frames.size() == 1 || (flatten && !set.frames.empty())) {
-    ref_ptr<IKBg> flat = Flatten(set.clothImage.Get(), set.clothRect, set.frames.front());
+    std::int32_t w = 0, h = 0;
+    set.clothImage->GetSize(&w, &h);
+    const bool fits = budget.Add(w, h);  // the copy the face is drawn into
+    if (!fits) TooLarge("costume copy", clothLayer.c_str(), w, h);
+    ref_ptr<IKBg> flat = fits ? Flatten(set.clothImage.Get(), set.clothRect, set.frames.front()) : ref_ptr<IKBg>();
     if (!flat) {
       SystemError("KivoStxFile::GetData 画像レイヤの読み出しエラー(1)(%s)", clothLayer.c_str());
       return E_FAIL;

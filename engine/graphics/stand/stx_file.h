@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/graphics/stand/stx_budget.h"
 #include "engine/graphics/stand/stx_layer_set.h"
 #include "engine/interfaces/archive.h"
 #include "engine/interfaces/cdb.h"
@@ -18,13 +19,11 @@
 
 class KivoStxFile final : public KivoRefObject<IUnknown> {
  public:
-  // A face has at most this many layers.
-  static constexpr std::int32_t kMaxFaceLayers = 16;
-  // A composed frame's side and the bytes of all frames of one face: a character is never larger
-  // than a few screens, and a file of a few bytes must not make a face change cost more than one
-  // 4096 x 4096 picture.
-  static constexpr std::int64_t kMaxFrameSide = 4096;
-  static constexpr std::int64_t kMaxFaceBytes = kMaxFrameSide * kMaxFrameSide * 4;
+  // The limits of one face (stx_budget.h): layers, a picture's side, the bytes of every picture
+  // one face change decodes or makes.
+  static constexpr std::int32_t kMaxFaceLayers = StxFaceBudget::kMaxFaceLayers;
+  static constexpr std::int64_t kMaxFrameSide = StxFaceBudget::kMaxSide;
+  static constexpr std::int64_t kMaxFaceBytes = StxFaceBudget::kMaxBytes;
 
   // Remembers the path (the cache key of the layers) and opens it through the stream manager.
   // E_FAIL when it does not open or is not a standing-character file; the object is then as it
@@ -39,7 +38,8 @@ class KivoStxFile final : public KivoRefObject<IUnknown> {
   // With the node "LayerInfo/<layer>/<index>": its "filename" member decoded into *image
   // (cached under "[path:layer]" when the file has a path) and its "rect" copied into *rect.
   // A missing node, or one without a "filename", leaves *image unchanged and answers 0; E_FAIL
-  // when the member does not open or decode.
+  // when the member does not open or decode, or its picture is larger than a face may cost (its
+  // header is read first, so such a picture is not decoded).
   HRESULT LoadLayer(const char* layer, std::int32_t index, ref_ptr<IKBg>* image, KivoRect* rect);
   // Composes the costume and the face (flatten: the first face layer drawn into the costume
   // picture even with more frames). *out is written only on success.
@@ -50,6 +50,10 @@ class KivoStxFile final : public KivoRefObject<IUnknown> {
   IKCDBNode* Info() { return info_.Get(); }  // lent; null before a successful Open
 
  private:
+  // LoadLayer counting the decoded picture in *budget.
+  HRESULT LoadLayerCounted(const char* layer, std::int32_t index, ref_ptr<IKBg>* image, KivoRect* rect,
+                           StxFaceBudget* budget);
+
   ref_ptr<IKArchive> archive_;
   ref_ptr<IKCDBNode> info_;
   KivoRect rect_ = {0, 0, 0, 0};

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/data/mem_stream.h"
 #include "engine/graphics/stand/stx_file.h"
@@ -284,14 +286,19 @@ INSTANTIATE_TEST_SUITE_P(StxFile, StxDamageTest, ::testing::ValuesIn(kDamages),
                          });
 
 // A 1.6 KB file once made each face change compose two 16384 x 2048 frames (256 MiB). A face's
-// frames are now at most 4096 on a side and one 4096 x 4096 picture together.
+// frames are now at most 4096 on a side and, with the pictures they are made of, one 4096 x 4096
+// picture together.
 TEST_F(StxFileTest, FaceFramesAreCappedAt4096Square) {
   struct Case {
     KivoRect a, b;  // the two layers' rectangles
     bool composes;
   };
   const Case cases[] = {
-      {{0, 0, 4096, 2048}, {0, 2048, 4096, 4096}, true},  // exactly one 4096 x 4096 picture
+      // With the 200 x 400 costume and the two 1 x 1 layer pictures: the most that fits, then one
+      // line more, then frames that alone make one 4096 x 4096 picture.
+      {{0, 0, 4096, 2048}, {0, 2048, 4096, 4076}, true},
+      {{0, 0, 4096, 2048}, {0, 2048, 4096, 4077}, false},
+      {{0, 0, 4096, 2048}, {0, 2048, 4096, 4096}, false},
       {{0, 0, 4096, 1}, {0, 0, 1, 4096}, true},
       {{0, 0, 4097, 1}, {0, 0, 1, 1}, false},
       {{0, 0, 1, 1}, {0, -1, 1, 4096}, false},  // 1 x 4097
@@ -323,6 +330,74 @@ TEST_F(StxFileTest, FaceFramesAreCappedAt4096Square) {
       EXPECT_EQ(boxes_.size(), 1u);
     }
   }
+}
+
+// A 1.6 KB file once made one face change decode four 8192 x 8192 pictures (1 GiB) only to cut
+// 8 x 8 out of each, and the costume picture and its flattened copy were not counted at all. A
+// layer picture whose header is larger than a face may cost is not decoded, and every picture a
+// face change decodes or makes counts against one 4096 x 4096 picture.
+TEST_F(StxFileTest, LayerPicturesAndTheCostumeCopyCountInTheFaceBudget) {
+  static const std::string huge = ZeroPng(8192, 8192);
+  const std::string halfBudget = ZeroPng(4096, 2048);
+  // 176 bytes: a JPEG header of 8192 x 8192 over 17 bytes of data.
+  std::ifstream in(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line", std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(jpeg.size(), 176u);
+  auto fourLayers = [](const std::string& picture) {
+    return [picture](StxBuilder& b) {
+      std::vector<std::string> names;
+      for (int i = 0; i < 4; ++i) {
+        names.push_back("big" + std::to_string(i));
+        b.Layer(names.back().c_str(), {0, 0, 8, 8}, picture);
+      }
+      b.Face(4, 0, names);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(StxBuilder&)> change;
+    std::int32_t face;
+    const char* reason;  // null: composes
+  };
+  const Case cases[] = {
+      {"four 8 x 8 face layers naming an 8192 x 8192 picture", fourLayers(huge), 4,
+       "[stx] layer picture big0: 8192 x 8192 makes the face"},
+      {"four 8 x 8 face layers naming a JPEG header of 8192 x 8192", fourLayers(jpeg), 4,
+       "[stx] layer picture big0: 8192 x 8192 makes the face"},
+      {"an 8192 x 8192 costume", [&](StxBuilder& b) { b.Layer(kUniform.layer, kClothRect, huge); }, 1,
+       "[stx] layer picture body_a: 8192 x 8192 makes the face"},
+      {"half the budget as costume, then its flattened copy",
+       [&](StxBuilder& b) { b.Layer(kUniform.layer, kClothRect, halfBudget); }, 1,
+       "[stx] costume copy body_a: 4096 x 2048 makes the face"},
+      {"half the budget as costume with three frames", [&](StxBuilder& b) { b.Layer(kUniform.layer, kClothRect, halfBudget); },
+       2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StxBuilder b = FixtureCharacter();
+    c.change(b);
+    ref_ptr<KivoStxFile> file = OpenBytes(b.Bytes());
+    StxLayerSet set;
+    boxes_.clear();
+    debug_.clear();
+    if (!c.reason) {
+      EXPECT_EQ(file->GetData(kUniform.name, c.face, &set, false), S_OK);
+      EXPECT_EQ(set.frames.size(), 3u);
+      EXPECT_TRUE(boxes_.empty());
+      continue;
+    }
+    EXPECT_EQ(file->GetData(kUniform.name, c.face, &set, false), E_FAIL);
+    EXPECT_FALSE(set.clothImage);
+    EXPECT_NE(debug_.find(c.reason), std::string::npos) << debug_;
+    EXPECT_EQ(boxes_.size(), 1u);
+  }
+  // LoadLayer alone refuses what no face could hold.
+  StxBuilder b = FixtureCharacter();
+  b.Layer(kUniform.layer, kClothRect, huge);
+  ref_ptr<IKBg> image;
+  KivoRect rect = {};
+  EXPECT_EQ(OpenBytes(b.Bytes())->LoadLayer(kUniform.layer, 0, &image, &rect), E_FAIL);
+  EXPECT_FALSE(image);
 }
 
 TEST_F(StxFileTest, TruncatedAndGarbledArchivesFailToOpen) {

@@ -1,5 +1,7 @@
 #include "tests/graphics/stand/stx_fixture.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -103,6 +105,52 @@ StxBuilder FixtureCharacter() {
   b.Face(2, 0, {"eye_open", "eye_half", "eye_closed"});
   b.Face(3, 0, {"eye_half", "eye_open", "eye_closed"});
   return b;
+}
+
+namespace {
+
+void PutBE32(std::string* out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<char>(v >> s));
+}
+
+void PutChunk(std::string* png, const char* type, const std::string& data) {
+  const std::string body = type + data;
+  PutBE32(png, static_cast<std::uint32_t>(data.size()));
+  *png += body;
+  PutBE32(png, static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+}  // namespace
+
+std::string ZeroPng(int width, int height) {
+  std::string header;
+  PutBE32(&header, static_cast<std::uint32_t>(width));
+  PutBE32(&header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, not interlaced
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::string row(static_cast<std::size_t>(width) + 1, '\0');  // filter byte, then the pixels
+  std::string idat;
+  std::vector<Bytef> out(1 << 16);
+  for (int y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    int r = Z_OK;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      r = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0 || (last && r != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  PutChunk(&png, "IHDR", header);
+  PutChunk(&png, "IDAT", idat);
+  PutChunk(&png, "IEND", "");
+  return png;
 }
 
 std::string WriteFixtureDescription(const std::string& dir, const std::string& lyrTool) {

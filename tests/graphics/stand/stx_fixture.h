@@ -56,6 +56,8 @@ template <class F>
 std::string PngBytes(int width, int height, F pixel);
 std::string PngOf(const std::vector<std::uint32_t>& pixels, int width, int height);
 std::string ClothPng(const Cloth& c);
+// An all-black grey PNG of any size, compressed a row at a time: a few hundred KB at 8192 x 8192.
+std::string ZeroPng(int width, int height);
 std::string FacePng(const FaceLayer& f);
 
 // An info tree and members, packed into an archive in memory (needs the secure module).

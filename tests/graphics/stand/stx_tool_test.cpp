@@ -77,6 +77,10 @@ TEST_F(StxToolTest, ShowWritesTheComposedCharacter) {
 TEST_F(StxToolTest, RefusesBadDescriptionsByLine) {
   ASSERT_FALSE(WriteFixtureDescription(dir_.str(), KIVO_LYR_TOOL).empty());
   WriteWholeFile(dir_.path() / "broken.png", "not a picture");
+  // Pictures the game would refuse: too wide for a layer, and a costume of half a face's budget,
+  // which a face of one layer copies.
+  WriteWholeFile(dir_.path() / "wide.png", ZeroPng(4097, 1));
+  WriteWholeFile(dir_.path() / "half.png", ZeroPng(4096, 2048));
   struct Case {
     const char* text;
     const char* message;
@@ -88,6 +92,9 @@ TEST_F(StxToolTest, RefusesBadDescriptionsByLine) {
       {"layer a missing.png 0 0\n", "line 1: "},
       {"layer a smile.png 0\n", "line 1: expected: layer NAME FILE X Y [OPTION]"},
       {"layer a smile.png 0 0\nwhatever\n", "line 2: unknown statement whatever"},
+      {"layer a smile.png 0 0\nlayer w wide.png 0 0\n", "line 2: wide.png is 4097 x 1; a layer picture is at most 4096"},
+      {"layer c half.png 0 0\nlayer a smile.png 0 0\nface 1 0\nfaceset 0 1 a\ncloth 0 uniform c\n",
+       "line 4: face 1 with costume uniform makes pictures of more than 4096 x 4096"},
   };
   for (const Case& c : cases) {
     WriteWholeFile(dir_.path() / "bad.txt", c.text);
@@ -98,6 +105,24 @@ TEST_F(StxToolTest, RefusesBadDescriptionsByLine) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bad.stx"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bad.stx.partial"));
   }
+}
+
+// The same costume with a face of two layers is not copied, so it fits: the tool counts as the
+// game does.
+TEST_F(StxToolTest, PacksAFaceThatFitsTheGamesBudgetAndTheGameComposesIt) {
+  ASSERT_FALSE(WriteFixtureDescription(dir_.str(), KIVO_LYR_TOOL).empty());
+  WriteWholeFile(dir_.path() / "half.png", ZeroPng(4096, 2048));
+  WriteWholeFile(dir_.path() / "big.txt",
+                 "layer c half.png 0 0\nlayer a smile.png 0 0\nlayer b eye_open.png 0 0\nface 1 0\n"
+                 "faceset 0 1 a b\ncloth 0 uniform c\n");
+  int code = -1;
+  const std::string out = Tool("make big.txt big.stx", &code);
+  ASSERT_EQ(code, 0) << out;
+  ref_ptr<KivoStxFile> file(new KivoStxFile());
+  ASSERT_EQ(file->Open((dir_.str() + "/big.stx").c_str()), S_OK);
+  StxLayerSet set;
+  EXPECT_EQ(file->GetData("uniform", 1, &set, false), S_OK);
+  EXPECT_EQ(set.frames.size(), 2u);
 }
 
 TEST_F(StxToolTest, CommandLine) {
