@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/graphics/stand/stx_file.h"
+#include "engine/graphics/stand/stx_budget.h"
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
 #include "tools/common/description_words.h"
@@ -30,8 +30,27 @@ void SetRect(IKCDBNode* node, const std::int32_t* r) {
 }
 
 struct Layer {
-  std::int32_t rect[4];
+  std::int32_t rect[4];  // the picture's size at its place
 };
+
+struct Faceset {
+  int line;
+  std::int32_t base;
+  std::int32_t face;
+  std::vector<std::string> layers;
+};
+
+// What the game spends composing the face with the costume (StxFaceBudget, as KivoStxFile::GetData
+// counts it): the costume picture, each layer's picture and frame, and the costume's copy when the
+// face has one layer.
+bool FaceFits(const Layer& cloth, const std::vector<const Layer*>& face) {
+  auto w = [](const Layer& l) { return std::int64_t{l.rect[2]} - l.rect[0]; };
+  auto h = [](const Layer& l) { return std::int64_t{l.rect[3]} - l.rect[1]; };
+  StxFaceBudget budget;
+  bool ok = budget.Add(w(cloth), h(cloth));
+  for (const Layer* l : face) ok = ok && budget.Add(w(*l), h(*l)) && budget.Add(w(*l), h(*l));
+  return ok && (face.size() != 1 || budget.Add(w(cloth), h(cloth)));
+}
 
 }  // namespace
 
@@ -39,7 +58,8 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
                   std::vector<StxPart>* parts, std::string* error) {
   std::map<std::string, Layer> layers;                // by Shift-JIS name
   std::map<std::int32_t, std::int32_t> faceBases;     // face number -> base
-  std::vector<std::pair<int, std::pair<std::int32_t, std::int32_t>>> facesets;  // line, (base, face)
+  std::vector<Faceset> facesets;
+  std::multimap<std::int32_t, std::pair<std::string, std::string>> cloths;  // base -> (name, layer)
   bool haveRect = false;
   std::int32_t rect[4] = {};
   std::istringstream in(text);
@@ -83,6 +103,9 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
         return fail(w[2] + " is not a readable PNG or .lyr picture");
       const std::string ext = file.extension().string() == ".lyr" ? ".lyr" : ".png";
       stored.member = "layer/" + name + ext;
+      if (!StxFaceBudget().Fits(picture.width, picture.height))
+        return fail(w[2] + " is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                    "; a layer picture is at most " + std::to_string(StxFaceBudget::kMaxSide) + " a side");
       Layer l = {{x, y, x + picture.width, y + picture.height}};
       IKCDBNode* node = tree->GetOrCreateNode(("LayerInfo/" + name + "/0").c_str());
       node->GetOrCreateString("filename")->Set(stored.member.c_str());
@@ -103,29 +126,40 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
       if (!Name(w[3], &layer) || !layers.count(layer)) return fail("unknown layer " + w[3]);
       const std::string path = "StxInfo/base/" + std::to_string(base) + "/cloth/" + name;
       tree->GetOrCreateStringArray(path.c_str())->Set(layer.c_str(), 0);
+      cloths.insert({base, {w[2], layer}});
     } else if (op == "faceset") {
       std::int32_t base = 0, n = 0;
       if (w.size() < 4 || !Number(w[1], &base) || !Number(w[2], &n)) return fail("expected: faceset BASE N LAYER...");
-      if (w.size() - 3 > static_cast<std::size_t>(KivoStxFile::kMaxFaceLayers))
-        return fail("a face holds at most " + std::to_string(KivoStxFile::kMaxFaceLayers) + " layers");
+      if (w.size() - 3 > static_cast<std::size_t>(StxFaceBudget::kMaxFaceLayers))
+        return fail("a face holds at most " + std::to_string(StxFaceBudget::kMaxFaceLayers) + " layers");
       const std::string path = "StxInfo/base/" + std::to_string(base) + "/face/" + std::to_string(n);
       IKCDBDataStringArray* names = tree->GetOrCreateStringArray(path.c_str());
+      Faceset set = {lineNo, base, n, {}};
       for (std::size_t i = 3; i < w.size(); ++i) {
         std::string layer;
         if (!Name(w[i], &layer) || !layers.count(layer)) return fail("unknown layer " + w[i]);
         names->Set(layer.c_str(), static_cast<std::int32_t>(i - 3));
+        set.layers.push_back(layer);
       }
-      facesets.push_back({lineNo, {base, n}});
+      facesets.push_back(std::move(set));
     } else {
       return fail("unknown statement " + op);
     }
   }
-  for (const auto& [at, key] : facesets) {
-    const auto found = faceBases.find(key.second);
-    if (found == faceBases.end() || found->second != key.first) {
-      lineNo = at;
-      return fail("face " + std::to_string(key.second) + " has no \"face " + std::to_string(key.second) + " " +
-                  std::to_string(key.first) + "\" statement");
+  for (const Faceset& set : facesets) {
+    lineNo = set.line;
+    const auto found = faceBases.find(set.face);
+    if (found == faceBases.end() || found->second != set.base)
+      return fail("face " + std::to_string(set.face) + " has no \"face " + std::to_string(set.face) + " " +
+                  std::to_string(set.base) + "\" statement");
+    std::vector<const Layer*> face;
+    for (const std::string& name : set.layers) face.push_back(&layers.at(name));
+    const auto [first, last] = cloths.equal_range(set.base);
+    for (auto c = first; c != last; ++c) {
+      if (!FaceFits(layers.at(c->second.second), face))
+        return fail("face " + std::to_string(set.face) + " with costume " + c->second.first +
+                    " makes pictures of more than " + std::to_string(StxFaceBudget::kMaxSide) + " x " +
+                    std::to_string(StxFaceBudget::kMaxSide) + " pixels together; the game refuses it");
     }
   }
   if (layers.empty()) {
