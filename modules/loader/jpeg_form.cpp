@@ -3,9 +3,10 @@
 //
 // When the scan data runs out (the file ends, or a marker stands where data should be) libjpeg
 // only warns and makes up the missing lines, so a header declaring a huge picture over a few bytes
-// of data would decode "successfully". Those two warnings end the decode as errors. A file of
-// several scans (progressive) is read whole by jpeg_start_decompress, so its data is known to be
-// there before the pixels are allocated; a single scan can only be checked while it is decoded.
+// of data would decode "successfully". Those two warnings end the decode as errors. As far as the
+// form allows, the data is known to be there before the pixels are allocated: a progressive file
+// is read whole by jpeg_start_decompress, and a sequential Huffman scan must hold at least two
+// bits a block (below); only the rest shows while the lines are decoded.
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
@@ -49,6 +50,16 @@ bool ReadHeader(jpeg_decompress_struct* d, ErrorJump* err, const unsigned char* 
   d->out_color_space = JCS_EXT_BGRX;
   jpeg_calc_output_dimensions(d);
   return true;
+}
+
+// A sequential Huffman scan codes every block with at least two bits (its DC symbol and at least
+// one AC symbol), so the data after the first scan's header must hold that many.
+bool ScanDataCanCover(const jpeg_decompress_struct& d) {
+  if (d.progressive_mode || d.arith_code) return true;
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < d.comps_in_scan; ++i)
+    blocks += std::uint64_t{d.cur_comp_info[i]->width_in_blocks} * d.cur_comp_info[i]->height_in_blocks;
+  return std::uint64_t{d.src->bytes_in_buffer} * 8 >= blocks * 2;
 }
 
 // Reads every scan of a file of several scans; sets up the single scan of any other.
@@ -107,6 +118,10 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   Decompress j;
   if (!ReadHeader(&j.d, &j.err, data.data(), static_cast<unsigned long>(data.size()))) return KIVO_E_PICTURE_DATA;
   if (!picture::SizeAllowed(j.d.output_width, j.d.output_height)) return KIVO_E_PICTURE_SIZE;
+  if (!ScanDataCanCover(j.d)) {
+    j.err.dataEnded = true;
+    return DataError(j);
+  }
   if (!Start(&j.d, &j.err)) return DataError(j);
   ref_ptr<IKBg> image = picture::NewImage(static_cast<std::int32_t>(j.d.output_width),
                                   static_cast<std::int32_t>(j.d.output_height), 0);
