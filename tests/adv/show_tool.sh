@@ -1,7 +1,8 @@
 #!/bin/sh
 # kivo-scenario show headless over the sample's pages: the transcript ends where the choice led,
-# every page left a picture, the built game's data (archives where the folders are missing) shows
-# the same pages, and wrong command lines end with status 2.
+# every page left a picture, --auto reads a whole route to its end, the built game's data
+# (archives where the folders are missing) shows the same pages, and wrong command lines end
+# with status 2.
 # usage: show_tool.sh TOOL DATA WORKDIR
 set -u
 tool=$1 data=$2 work=$3
@@ -15,6 +16,13 @@ grep -qx "  end auto" "$work/out.txt" || { echo "no page ended by the automatic 
 pages=$(grep -c "^  end " "$work/out.txt")
 pictures=$(ls "$work/frames" | grep -c '^page[0-9]*\.png$')
 [ "$pages" -eq "$pictures" ] || { echo "$pages pages but $pictures pictures"; exit 1; }
+# --auto reads to the end of the route even where the script ends automatic reading (6_01's
+# "autoplay_end" comes after the first choice's fourth answer).
+"$tool" show "$data" --auto --choose 4,1,1,1,1 > "$work/auto-out.txt" 2> "$work/auto-err.txt"
+status=$?
+[ $status -eq 0 ] || { echo "show --auto ended with $status"; tail -n 5 "$work/auto-out.txt"; exit 1; }
+grep -q "^page 6_01:74\$" "$work/auto-out.txt" || { echo "the route did not pass 6_01:74"; exit 1; }
+tail -n 1 "$work/auto-out.txt" | grep -q "^exit" || { echo "--auto did not read to the end:"; tail -n 5 "$work/auto-out.txt"; exit 1; }
 # The game's data as the build installs it: the archives and the scenario folder only.
 mkdir -p "$work/packed" "$work/packed-frames" || exit 1
 for arc in pic se voice music; do

@@ -1,6 +1,6 @@
 // The sample game's data as the build made it: the manifest check from folders and archives, the
-// layout rules the screens rely on, the fonts, the sounds, and kivo-sample refusing broken sources
-// while keeping the old output.
+// layout rules the screens rely on, the fonts, the sounds, kivo-sample refusing broken sources
+// while keeping the old output, and config.cfg beside the program naming the data again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "engine/runtime/object/accessors.h"
 #include "modules/sound/wav_reader.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/test_files.h"
 
@@ -274,6 +275,91 @@ TEST(SampleToolTest, TwoRunsGiveIdenticalTrees) {
   }
   EXPECT_EQ(trees[0], trees[1]);
   EXPECT_GE(trees[0].size(), 4u);  // picture, sound, folder config, manifest
+}
+
+std::string Key(const fs::path& cfg, const char* section, const char* key) {
+  return plat::GetProfileString(section, key, "<absent>", cfg.string().c_str());
+}
+
+// What the game needs from config.cfg, as the install step writes it.
+const struct {
+  const char* section;
+  const char* key;
+  const char* value;
+} kNeeded[] = {
+    {"archive", "pic", "data/pic.arc"},     {"archive", "scenario", "data/scenario"},
+    {"archive", "se", "data/se.arc"},       {"archive", "voice", "data/voice.arc"},
+    {"archive", "music", "data/music.arc"}, {"system", "module", "./module/"},
+};
+
+// The game writes back only the window keys at exit: a player who deleted config.cfg to reset the
+// window is left with a file that names no data, and the title stays black until it is healed.
+TEST(SampleToolTest, ConfigWithOnlyTheWindowKeysNamesTheDataAgainAndKeepsItsKeys) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string pic;  // what archive/pic reads afterwards
+  } cases[] = {
+      {"as the game leaves it", "[setting]\r\npos=120,80\r\nscreen=full32\r\n", "data/pic.arc"},
+      {"no config.cfg at all", "", "data/pic.arc"},
+      {"some keys of its own, one empty",
+       "[setting]\npos=120,80\nscreen=full32\n[archive]\npic=../mine/pic.arc\nse=\n", "../mine/pic.arc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path cfg = dir.path() / "config.cfg";
+    if (!c.before.empty()) WriteWholeFile(cfg, c.before);
+    int code = -1;
+    const std::string said = Tool("config " + dir.path().string(), &code);
+    ASSERT_EQ(code, 0) << said;
+    for (const auto& k : kNeeded) {
+      if (std::string(k.key) == "pic") EXPECT_EQ(Key(cfg, k.section, k.key), c.pic);
+      else EXPECT_EQ(Key(cfg, k.section, k.key), k.value) << k.key;
+    }
+    if (!c.before.empty()) {
+      EXPECT_EQ(Key(cfg, "setting", "pos"), "120,80");
+      EXPECT_EQ(Key(cfg, "setting", "screen"), "full32");
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "config.cfg.new"));
+    // Healed once, it lacks nothing: a second run leaves it as it is.
+    const std::string healed = ReadWholeFile(cfg);
+    ASSERT_EQ(Tool("config " + dir.path().string(), &code), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadWholeFile(cfg), healed);
+  }
+}
+
+TEST(SampleToolTest, ConfigThatNamesItsOwnLocationsIsLeftByteForByte) {
+  TempDir dir;
+  const fs::path cfg = dir.path() / "config.cfg";
+  // Comments, odd spacing, other case, quotes and no final line end: nothing of it may change.
+  const std::string own =
+      "; mine\r\n[Archive]\r\n PIC = /games/pic.arc\r\nscenario=\"/games/scenario\"\r\nse=/games/se\r\n"
+      "voice=/games/voice\r\nmusic=/games/music\r\n\r\n[system]\r\nmodule=/opt/mods/\r\n[setting]\r\npos=3,4";
+  WriteWholeFile(cfg, own);
+  const fs::file_time_type stamp = fs::last_write_time(cfg);
+  int code = -1;
+  const std::string said = Tool("config " + dir.path().string(), &code);
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(ReadWholeFile(cfg), own);
+  EXPECT_EQ(fs::last_write_time(cfg), stamp);
+}
+
+// The install step of a build heals an existing config.cfg the same way.
+TEST(SampleToolTest, InstallPutsTheDataLocationsBackIntoAnExistingConfig) {
+  TempDir dir;
+  const fs::path sample = SmallSample(dir.path(), "scenario/main.csv", "1,@00_01\r\n");
+  const fs::path bin = dir.path() / "bin";
+  fs::create_directories(bin);
+  WriteWholeFile(bin / "config.cfg", "[setting]\r\npos=7,9\r\nscreen=window\r\n");
+  int code = -1;
+  const std::string said = Tool("build " + sample.string() + " " + (dir.path() / "out").string() + " --install " +
+                                    bin.string(), &code);
+  ASSERT_EQ(code, 0) << said;
+  for (const auto& k : kNeeded) EXPECT_EQ(Key(bin / "config.cfg", k.section, k.key), k.value) << k.key;
+  EXPECT_EQ(Key(bin / "config.cfg", "setting", "pos"), "7,9");
+  EXPECT_EQ(Key(bin / "config.cfg", "setting", "screen"), "window");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //   kivo-sample build SAMPLE_DIR OUT_DIR [--install BIN_DIR]
 //   kivo-sample check OUT_DIR
 //   kivo-sample sheet OUT_DIR SHEET.png
+//   kivo-sample config BIN_DIR
 // Arguments are UTF-8. The tool loads secure, blitcore_v2 and loader from the module folder
 // beside it. A failed build leaves OUT_DIR (and BIN_DIR's data) as they were.
 #include <cstdio>
@@ -29,6 +30,9 @@ const tool_cli::Usage kUsage{
     "      load every file of OUT_DIR/MANIFEST.txt the way the game does, from folders and archives\n"
     "       kivo-sample sheet OUT_DIR SHEET.png\n"
     "      every picture, small, on one contact sheet\n"
+    "       kivo-sample config BIN_DIR\n"
+    "      put back the data locations and module folder that BIN_DIR/config.cfg lacks, keeping\n"
+    "      its other keys; a file that lacks nothing is left as it is\n"
     "Exit status: 0 done, 1 failed, 2 wrong command line.\n"};
 
 // The engine's reports as lines on stderr: a tool has no one to click a box.
@@ -57,6 +61,13 @@ int main(int argc, char** argv) {
   if (tool_cli::AsksForHelp(kUsage, argc, argv)) return 0;
   if (argc < 3) return tool_cli::WrongCommandLine(kUsage);
   const std::string command = argv[1];
+  // Run at every build, so it stays cheap: no engine, no modules.
+  if (command == "config" && argc == 3) {
+    bool changed = false;
+    if (!sample_gen::HealConfig(argv[2], &changed)) return 1;
+    if (changed) std::printf("kivo-sample: %s/config.cfg names the game's data again\n", argv[2]);
+    return 0;
+  }
   const bool build = command == "build" && (argc == 4 || (argc == 6 && std::strcmp(argv[4], "--install") == 0));
   const bool check = command == "check" && argc == 3;
   const bool sheet = command == "sheet" && argc == 4;

@@ -414,13 +414,7 @@ bool Install(const fs::path& tree, const fs::path& bin) {
   if (plat::ReadNativeFile((tree / "data" / "icon.png").string(), 1 << 24, &icon) == plat::ReadResult::Ok &&
       !WriteBytes(bin / "icon.png", icon.data(), icon.size()))
     return false;
-  if (!fs::exists(bin / "config.cfg", ec)) {
-    const std::string cfg =
-        "[archive]\npic=data/pic.arc\nscenario=data/scenario\nse=data/se.arc\nvoice=data/voice.arc\nmusic=data/music.arc\n"
-        "[system]\nmodule=./module/\n[setting]\nscreen=window\n";
-    if (!WriteBytes(bin / "config.cfg", cfg.data(), cfg.size())) return false;
-  }
-  return true;
+  return HealConfig(bin.string());
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ const tool_cli::Usage kUsage{
     "  shows the pages in the engine's window through the page presenter and plain windows, with\n"
     "  the same transcript and a line per page on how it ended; menus take the --choose ids, then a\n"
     "  person's click (a run without a window stops there).\n"
-    "  --auto           automatic reading from the first page\n"
+    "  --auto           automatic reading on every page, even where the script turns it off\n"
     "  --frames DIR     an existing folder that gets a picture of each page as it ends\n"
     "  KIVO_INPUT_SCRIPT plays an input script in a run without a window, as in the program\n"};
 

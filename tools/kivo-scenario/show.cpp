@@ -74,13 +74,14 @@ class ShowScene final : public AdvScene {
     if (redrawPending_) {
       redrawPending_ = false;
       out_->Line("redraw");
-      // The run clears the reading states as it starts: automatic reading begins here.
-      if (IKCDBNode* system = autoPlay_ && Scenario() ? Scenario()->GetSystemCDB() : nullptr) {
-        system->GetOrCreateLong("avg/auto_play/enable")->Set(1);
-        system->GetOrCreateLong("avg/auto_play/state")->Set(1);
-      }
     } else {
       PrintPageLines(out_, page);
+    }
+    // The run clears the reading states as it starts, and a script may end automatic reading
+    // ("autoplay_end"): with no one to click, it is turned on again before every page.
+    if (IKCDBNode* system = autoPlay_ && Scenario() ? Scenario()->GetSystemCDB() : nullptr) {
+      system->GetOrCreateLong("avg/auto_play/enable")->Set(1);
+      system->GetOrCreateLong("avg/auto_play/state")->Set(1);
     }
     ++pages_;
     const std::int32_t answer = AdvScene::ShowPage();
