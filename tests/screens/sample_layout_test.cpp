@@ -2,7 +2,11 @@
 // role list up, automatic reading switched on while the choice waits, and the plates of the last
 // speaker still up. The rectangles are read from the running sprites (their drawn states) once
 // everything has settled, and no text may lie under another window's text, or under the tool
-// menu's tab.
+// menu's tab. The choices' bars are checked by their painted pixels, not their item rectangles
+// (an item is wider than its bar): none may lie on another window. Every menu of the sample's
+// scenario files is then played from its label with the role list open, and its bars and texts
+// must keep off the role list and above the text frame; the frames stay in the build tree
+// (sample_layout/) for a person to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +92,7 @@ bool DrawnTab(ToolMenuTab* tab, KivoRect* out) { return tab && DrawnOpaque(tab->
 // The first painted pixel of a choice's bar that lies in one of the rectangles, as text; "" when
 // the bar keeps clear of them all (or is not drawn: the caller checks that).
 std::string BarCovers(ChoiceMenuItem* face, const std::vector<Named>& clear) {
+  if (!face) return "not a choice's face";
   std::string first;
   ForEachDrawnPixel(face->Picture(), [&](std::int32_t x, std::int32_t y) {
     if (!first.empty()) return;
