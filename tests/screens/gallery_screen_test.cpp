@@ -156,6 +156,12 @@ TEST_F(MenuGalleryScreenTest, CgPageViewerPansAndAClickAtTheReturnButtonOnlyAdva
 
 TEST_F(MenuGalleryScreenTest, ViewerShowsEachSeenVariantInTurnCentredAndANarrowOneJumpsToItsEnd) {
   KeepCgs({"261", "263", "270", "272"});
+  // Every event picture of the sample covers the screen: two narrow ones made here.
+  for (const int w : {600, 640}) {
+    const std::string file = "cg/narrow" + std::to_string(w) + ".lyr";
+    WriteLyr((DataFolder("archive/pic") / file).string(), std::vector<std::uint32_t>(w * 600, 0xFF405878), w, 600, "");
+    scenario_->GetTableCDB()->GetOrCreateString(("/cg/" + std::to_string(w == 600 ? 270 : 272) + "/filename").c_str())->Set(file.c_str());
+  }
   Global()->GetOrCreateLong("/cg/270")->Set(1);
   Global()->GetOrCreateLong("/cg/272")->Set(1);
   std::vector<std::pair<std::int32_t, std::int32_t>> shown;  // (width, x) at each "gallery-viewer" mark

@@ -249,6 +249,38 @@ TEST(SampleToolTest, BrokenSourcesStopWithFileLineReasonAndKeepTheOldData) {
   }
 }
 
+// The scene draws backgrounds and event pictures from the top left: one smaller than the screen
+// leaves black bands, so the build refuses it, naming the table row.
+TEST(SampleToolTest, BackgroundsAndEventPicturesSmallerThanTheScreenStopTheBuild) {
+  const struct {
+    const char* size;
+    const char* table;
+    std::string message;  // "" when the build passes
+  } cases[] = {
+      {"800 600", "_bg.csv", ""},
+      {"1600 600", "_cg.csv", ""},
+      {"600 600", "_cg.csv", "scenario/_cg.csv:3: pic/p/b.lyr (folders): 600 x 600, smaller than the 800 x 600 screen"},
+      {"800 599", "_bg.csv", "scenario/_bg.csv:3: pic/p/b.lyr (archives): 800 x 599, smaller than the 800 x 600 screen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.size);
+    TempDir dir;
+    const fs::path sample = SmallSample(dir.path(), "pictures/pic/p/a.lyr.pic", "size 800 600\ncolor 304060ff\nrect 0 0 800 600\n");
+    WriteWholeFile(sample / "pictures/pic/p/b.lyr.pic", std::string("size ") + c.size + "\ncolor 604030ff\nrect 0 0 10 10\n");
+    fs::create_directories(sample / "scenario");
+    WriteWholeFile(sample / "scenario" / c.table, "%no%,%filename%\r\n1,p/a.lyr\r\n2,p/b.lyr\r\n");
+    int code = -1;
+    const std::string said = Tool("build " + sample.string() + " " + (dir.path() / "out").string(), &code);
+    if (c.message.empty()) {
+      EXPECT_EQ(code, 0) << said;
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+      EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+  }
+}
+
 TEST(SampleToolTest, TwoRunsGiveIdenticalTrees) {
   TempDir dir;
   const fs::path sample = SmallSample(dir.path(), "pictures/pic/a.lyr.pic",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/graphics/image/bg_info.h"
+#include "engine/data/csv_read.h"
 #include "engine/interfaces/alpha_map.h"
 #include "engine/interfaces/bg_mng.h"
 #include "engine/interfaces/font.h"
@@ -96,6 +97,49 @@ bool CheckEntry(const ManifestEntry& e, const char* mode) {
   return true;
 }
 
+// The scene shows backgrounds and event pictures from the top left of the 800 x 600 screen: a
+// smaller one leaves the rest of the scene black.
+constexpr std::int32_t kScreenWidth = 800, kScreenHeight = 600;
+
+// Every picture the background and event tables name must cover the screen. The tables are read
+// as the game reads them; their absence is the manifest's to report.
+int CheckScreenPictures(const char* mode) {
+  int misses = 0;
+  for (const char* table : {"scenario/_bg.csv", "scenario/_cg.csv"}) {
+    KivoCsvRead csv;
+    if (!csv.LoadFile(table) || csv.RowCount() < 1) continue;
+    std::int32_t column = -1;
+    for (std::int32_t c = 0; c < csv.GetCellCount(0); ++c)
+      if (csv.GetString(c, 0) == "%filename%") column = c;
+    if (column < 0) {
+      std::fprintf(stderr, "%s:1: no %%filename%% column (%s)\n", table, mode);
+      ++misses;
+      continue;
+    }
+    for (std::int32_t row = 1; row < csv.RowCount(); ++row) {
+      const std::string name = csv.GetString(column, row);
+      if (name.empty()) continue;
+      const std::string path = "pic/" + name;
+      auto miss = [&](const std::string& why) {
+        std::fprintf(stderr, "%s:%d: %s (%s): %s\n", table, row + 1, plat::Cp932ToUtf8(path).c_str(), mode, why.c_str());
+        ++misses;
+      };
+      IKBg* raw = nullptr;
+      if (FAILED(GetBgMng()->LoadUncached(path.c_str(), &raw)) || !raw) {
+        miss("the image manager cannot load it");
+        continue;
+      }
+      const ref_ptr<IKBg> image = ref_ptr<IKBg>::Adopt(raw);
+      std::int32_t w = 0, h = 0;
+      image->GetSize(&w, &h);
+      if (w < kScreenWidth || h < kScreenHeight)
+        miss(std::to_string(w) + " x " + std::to_string(h) + ", smaller than the " + std::to_string(kScreenWidth) +
+             " x " + std::to_string(kScreenHeight) + " screen");
+    }
+  }
+  return misses;
+}
+
 bool LoadManifest(const fs::path& root, std::vector<ManifestEntry>* entries) {
   std::string text, error;
   if (plat::ReadNativeFile((root / "MANIFEST.txt").string(), 1 << 20, &text) != plat::ReadResult::Ok) {
@@ -119,8 +163,9 @@ bool CheckTree(const std::string& rootText) {
   for (const bool archives : {false, true}) {
     if (!SetAliases(root, archives)) return false;
     for (const ManifestEntry& e : entries) misses += !CheckEntry(e, archives ? "archives" : "folders");
+    misses += CheckScreenPictures(archives ? "archives" : "folders");
   }
-  if (misses) std::fprintf(stderr, "kivo-sample: %d misses against the manifest\n", misses);
+  if (misses) std::fprintf(stderr, "kivo-sample: %d misses against the manifest and the picture tables\n", misses);
   return misses == 0;
 }
 
