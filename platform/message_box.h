@@ -6,10 +6,12 @@
 // Otherwise the system's box asks (with a UTF-8 character type, whatever the locale, so that
 // Japanese text is legible). When it cannot be shown (no message system, no fonts for it), the
 // question is asked in the owner window (else the active one): a modal box drawn with the IPA
-// gothic face over the window's last frame, answered with the mouse, Enter (the focused button;
-// Tab and the arrow keys move the focus) or Escape (Cancel / No). Only when that is impossible
-// too (no window, a minimised one, no font) does the box answer by itself, and then with the
-// button that changes nothing (Cancel, No; OK for a plain notice), saying why in the debug output.
+// gothic face over the window's last frame (a minimised window is restored for it), answered with
+// the mouse, Enter (the focused button; Tab and the arrow keys move the focus) or Escape (Cancel /
+// No). A termination request (process.h) ends that box with the button that changes nothing
+// (Cancel, No; OK for a plain notice) and stays pending, so the program still closes after it.
+// Only when no box can be shown (no window, no font) does the box answer by itself, with that
+// same button, saying why in the debug output.
 #include <functional>
 #include "platform/export.h"
 #include "platform/window.h"

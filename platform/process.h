@@ -21,6 +21,9 @@ PLAT_API bool ChangeToExecutableDir();
 PLAT_API void InstallTerminationHandlers();
 // True once such a signal arrived; the pump clears it when it posts the quit.
 PLAT_API bool TakeTerminationRequest();
+// The same, leaving the request for the pump: a modal wait (a box) ends on it and lets the pump
+// close the program after it.
+PLAT_API bool TerminationRequested();
 
 // An environment variable's value; empty when it is not set.
 PLAT_API std::string GetEnvironment(const char* name);

@@ -38,6 +38,8 @@ void InstallTerminationHandlers() {
 
 bool TakeTerminationRequest() { return g_terminate.exchange(false); }
 
+bool TerminationRequested() { return g_terminate.load(); }
+
 void ExitProcess(int code) {
   DebugFlush();
   std::_Exit(code);

@@ -141,13 +141,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
   int answer = 0;
   std::string why;
   if (AskInWindow(window, text, caption, type, probe ? &probe : nullptr, &answer, &why)) return answer;
-  BoxButton buttons[2];
   const int harmless = HarmlessButton(type);
-  std::string label;
-  for (int i = 0; i < BoxButtons(type, buttons); ++i)
-    if (buttons[i].id == harmless) label = buttons[i].label;
   LogBox(text, caption,
-         "message box: no box can be shown (" + failure + "; in the window: " + why + "): answered " + label + "\n");
+         "message box: no box can be shown (" + failure + "; in the window: " + why + "): answered " +
+             ButtonLabel(type, harmless) + "\n");
   return harmless;
 }
 

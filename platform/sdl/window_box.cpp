@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/debug_output.h"
 #include "platform/glyph_rasterizer.h"
+#include "platform/process.h"
 #include "platform/sdl/window_internal.h"
 #include "platform/sjis.h"
 #include "platform/window_painter.h"
@@ -204,17 +206,30 @@ class WindowBox {
   // Puts the covered frame back.
   void Hide() { Present(under_); }
 
-  // Runs the modal wait; false when a test's probe left it without input.
+  // True when a termination request, not the player, answered.
+  bool Terminated() const { return terminated_; }
+
+  // Runs the modal wait; false when a test's probe left it without input. A termination request
+  // (Ctrl+C, a polite kill: how a desktop logs out) ends it with the answer that changes nothing
+  // and stays pending, so the pump closes the program once the box is gone.
   bool Run(const WindowBoxProbe* probe, int* answer) {
     std::vector<SDL_Event> kept;
     bool answered = false;
     while (!answered) {
+      if (TerminationRequested()) {
+        *answer = HarmlessButton(type_);
+        terminated_ = answered = true;
+        break;
+      }
       SDL_Event e;
       if (SDL_PollEvent(&e) != 1) {
         if (probe) {
           (*probe)(View());
-          if (SDL_PollEvent(&e) != 1) break;
-        } else if (SDL_WaitEventTimeout(&e, 500) != 1) {
+          if (SDL_PollEvent(&e) != 1) {
+            if (TerminationRequested()) continue;
+            break;
+          }
+        } else if (SDL_WaitEventTimeout(&e, 500) != 1) {  // the bound is how soon a termination is seen
           continue;
         }
       }
@@ -357,6 +372,7 @@ class WindowBox {
   int focused_ = 0;
   int hover_ = 0;
   int pressed_ = 0;
+  bool terminated_ = false;
   BoxFont font_;
   Picture under_;
   Rect box_;
@@ -391,11 +407,24 @@ int HarmlessButton(unsigned type) {
   return b[BoxButtons(type, b) - 1].id;
 }
 
+const char* ButtonLabel(unsigned type, int id) {
+  BoxButton b[2];
+  for (int i = 0; i < BoxButtons(type, b); ++i)
+    if (b[i].id == id) return b[i].label;
+  return "";
+}
+
 bool AskInWindow(HWND window, const char* text, const char* caption, unsigned type, const WindowBoxProbe* probe,
                  int* answer, std::string* why) {
   if (!EnsureVideo()) {
     *why = "no video";
     return false;
+  }
+  // A minimised window shows nothing (a close from its taskbar entry): bring it back to ask, as
+  // the system's box would have come up by itself.
+  if (IsIconic(window)) {
+    ShowWindow(window, SW_RESTORE);
+    if (Window* w = Live(window)) SDL_RaiseWindow(w->sdl);
   }
   WindowBox box(window, text, caption, type);
   if (!box.Prepare(why)) return false;
@@ -412,6 +441,10 @@ bool AskInWindow(HWND window, const char* text, const char* caption, unsigned ty
   box.Hide();
   ApplyCursor();
   if (!answered) *why = "the test's probe gave no input";
+  if (box.Terminated())
+    DebugWrite((std::string("[") + caption + "] " + text + "\nmessage box: ended by a termination request: answered " +
+                ButtonLabel(type, *answer) + "\n")
+                   .c_str());
   return answered;
 }
 

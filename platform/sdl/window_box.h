@@ -17,10 +17,12 @@ int BoxButtons(unsigned type, BoxButton out[2]);
 int DefaultButton(unsigned type);
 // The answer that changes nothing: Cancel, No, or OK for a plain notice (also Escape's).
 int HarmlessButton(unsigned type);
+// The label (CP932) of a button of the type; empty for one it does not have.
+const char* ButtonLabel(unsigned type, int id);
 
-// Asks in the window and puts the button chosen in *answer. False, with *why, when the box
-// cannot be shown there (no window, a minimised one, no font). probe: the test's (null in a
-// player's run).
+// Asks in the window (restored first when minimised) and puts the button chosen in *answer. False,
+// with *why, when the box cannot be shown there (no window, no font). A termination request ends
+// it with HarmlessButton and is left pending. probe: the test's (null in a player's run).
 bool AskInWindow(HWND window, const char* text, const char* caption, unsigned type, const WindowBoxProbe* probe,
                  int* answer, std::string* why);
 

@@ -2,6 +2,8 @@
 // as the player's answer.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,7 +11,9 @@
 
 #include "platform/event_injection.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/window_painter.h"
+#include "tests/support/termination_handlers.h"
 #include "tests/support/window_test_support.h"
 
 using namespace plat;
@@ -144,18 +148,68 @@ TEST_F(WindowBoxTest, AnOtherwiseUnansweredBoxAnswersWhatChangesNothing) {
     EXPECT_NE(debug_.find("no window to ask in"), std::string::npos) << debug_;
     EXPECT_NE(debug_.find(std::string("answered ") + c.label), std::string::npos) << debug_;
   }
-  // A minimised window cannot show it either.
+  // A box shown and left without input ends the same way.
   HWND h = MakeWindow();
-  ShowWindow(h, SW_MINIMIZE);
-  debug_.clear();
-  EXPECT_EQ(MessageBox(h, kQuestion, "caption", MB_OKCANCEL), IDCANCEL);
-  EXPECT_NE(debug_.find("minimised"), std::string::npos) << debug_;
-  // A box shown and left without input ends the same way, and puts the frame back.
-  ShowWindow(h, SW_RESTORE);
   debug_.clear();
   EXPECT_EQ(MessageBox(h, kQuestion, "caption", MB_OKCANCEL), IDCANCEL);
   EXPECT_EQ(probed, 1);
   EXPECT_NE(debug_.find("answered キャンセル"), std::string::npos) << debug_;
+}
+
+// A close from the taskbar entry of a minimised window was answered Cancel unseen.
+TEST_F(WindowBoxTest, AMinimisedWindowIsRestoredAndAsks) {
+  HWND h = PaintedWindow();
+  ShowWindow(h, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(h));
+  int waits = 0;
+  bool minimisedWhileAsked = true;
+  std::vector<std::uint32_t> during;
+  SetSystemBoxFailureForTests([&](const WindowBoxView& v) {
+    if (waits++ > 0) return;
+    minimisedWhileAsked = IsIconic(h);
+    during = Shown(h);
+    Click(ButtonOf(v, IDOK));
+  });
+  EXPECT_EQ(MessageBox(h, kQuestion, "caption", MB_OKCANCEL), IDOK);
+  EXPECT_EQ(waits, 1);
+  EXPECT_FALSE(minimisedWhileAsked);
+  EXPECT_FALSE(IsIconic(h));
+  EXPECT_EQ(debug_.find("no box can be shown"), std::string::npos) << debug_;
+  // Over the frame the window showed before it was minimised.
+  ASSERT_EQ(during.size(), picture_.size());
+  EXPECT_EQ(during[5 * 800 + 5], (picture_[5 * 800 + 5] >> 1) & 0x7F7F7F);
+}
+
+// Ctrl+C or a polite kill (a desktop logging out) once waited for the player's answer.
+TEST_F(WindowBoxTest, ATerminationRequestEndsTheBoxHarmlesslyAndStaysPending) {
+  TerminationHandlers handlers;
+  const struct {
+    int signal;
+    unsigned type;
+    int expected;
+    const char* label;
+  } cases[] = {{SIGTERM, MB_OKCANCEL, IDCANCEL, "キャンセル"}, {SIGINT, MB_YESNO, IDNO, "いいえ"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    HWND h = PaintedWindow();
+    int waits = 0;
+    SetSystemBoxFailureForTests([&](const WindowBoxView& v) {
+      // The player does not answer: the pointer wanders over the box and the box waits on, until
+      // the test gives up on it.
+      if (++waits > 20) return;
+      InjectMouseMove(v.box.left + 3, v.box.top + 3 + waits);
+      if (waits == 1) raise(c.signal);
+    });
+    EXPECT_EQ(MessageBox(h, kQuestion, "caption", c.type), c.expected);
+    EXPECT_EQ(waits, 1) << "the box waited for the player after the request";
+    EXPECT_TRUE(TakeTerminationRequest()) << "the request is left for the pump";
+    EXPECT_NE(debug_.find(std::string("ended by a termination request: answered ") + c.label), std::string::npos)
+        << debug_;
+    EXPECT_EQ(Shown(h), picture_);
+    DestroyWindow(h);
+    made_.clear();
+    debug_.clear();
+  }
 }
 
 TEST_F(WindowBoxTest, HeadlessRunsStillAnswerTheDefaultButtonWithoutAsking) {

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/termination_handlers.h"
 
 namespace {
 
@@ -301,6 +302,54 @@ TEST_F(AppRunTest, CloseWithoutASystemBoxAsksInTheWindow) {
   plat::InjectClose();
   EXPECT_TRUE(FramesUntilQuit(3));
   EXPECT_EQ(asked, 1);
+}
+
+// A close from the taskbar entry of a minimised window was answered Cancel unseen.
+TEST_F(AppRunTest, CloseOfAMinimisedWindowWithoutASystemBoxRestoresItAndAsks) {
+  AppStartParams params = app_->AppInfo();
+  params.closeConfirmation = true;
+  app_->SetAppInfo(&params, nullptr);
+  Start();
+  HWND hwnd = app_->Window()->GetHWND();
+  ASSERT_FALSE(FramesUntilQuit(1));
+  plat::ShowWindow(hwnd, plat::SW_MINIMIZE);
+  ASSERT_FALSE(FramesUntilQuit(1));
+  plat::SetMessageBoxHook({});
+  int asked = 0;
+  plat::SetSystemBoxFailureForTests([&](const plat::WindowBoxView& v) {
+    if (asked++ > 0) return;
+    EXPECT_FALSE(plat::IsIconic(hwnd));
+    for (int i = 0; i < v.buttonCount; ++i)
+      if (v.buttonIds[i] == plat::IDOK) {
+        plat::InjectMouseMove((v.buttons[i].left + v.buttons[i].right) / 2, (v.buttons[i].top + v.buttons[i].bottom) / 2);
+        plat::InjectButton(0, true);
+        plat::InjectButton(0, false);
+      }
+  });
+  plat::InjectClose();
+  EXPECT_TRUE(FramesUntilQuit(3));
+  EXPECT_EQ(asked, 1);
+}
+
+// Ctrl+C or a polite kill while the close question is up in the window: the question ends as
+// Cancel would, and the request, kept through it, closes the program on the next frame.
+TEST_F(AppRunTest, TerminationDuringTheCloseQuestionEndsItAndQuits) {
+  TerminationHandlers handlers;
+  AppStartParams params = app_->AppInfo();
+  params.closeConfirmation = true;
+  app_->SetAppInfo(&params, nullptr);
+  Start();
+  plat::SetMessageBoxHook({});
+  int asked = 0;
+  plat::SetSystemBoxFailureForTests([&](const plat::WindowBoxView& v) {
+    if (++asked > 20) return;  // a box still waiting then ends unanswered
+    plat::InjectMouseMove(v.box.left + 3, v.box.top + 3 + asked);
+    if (asked == 1) raise(SIGTERM);
+  });
+  plat::InjectClose();
+  EXPECT_TRUE(FramesUntilQuit(2));
+  EXPECT_EQ(asked, 1) << "the question waited for the player after the request";
+  EXPECT_NE(debug_.find("ended by a termination request: answered キャンセル"), std::string::npos) << debug_;
 }
 
 TEST_F(AppRunTest, QuitMessageEndsTheFrame) {
