@@ -171,3 +171,42 @@ TEST_F(LoadStateTest, QuickLoadKeepsTheOtherLookAndTheRoleWindowAndANewGameStart
   });
   EXPECT_TRUE(defaults);
 }
+
+TEST_F(LoadStateTest, ChoiceAutoSaveRightAfterLoadingItsOwnAutoSaveHoldsThePage) {
+  // Played straight to the choice, which saves itself automatically as it opens; each page is
+  // read on as soon as it waits.
+  auto choiceUp = [&] {
+    if (Frame() && Frame()->IsWaitMarkOn()) Scene()->RequestAdvance();
+    ChoiceMenu* menu = Scene() ? Scene()->GetChoiceMenu() : nullptr;
+    return menu && menu->HasParent() && !menu->IsEffectRunning();
+  };
+  ASSERT_TRUE(RunSessionUntil(nullptr, choiceUp));
+  const std::set<std::string> first = AutoSaves();
+  ASSERT_EQ(first.size(), 1u);
+
+  // That save loaded: the choice comes back and saves itself again.
+  ref_ptr<IKStream> stream = OpenFileStream(first.begin()->c_str());
+  ASSERT_TRUE(stream);
+  std::uint32_t screenRole = 0;
+  ASSERT_TRUE(RunSessionUntil(stream.Get(), [&] {
+    if (!choiceUp()) return false;
+    screenRole = ScreenAt(kRoleX, kRoleY);
+    return true;
+  }));
+  std::set<std::string> second = AutoSaves();
+  for (const std::string& name : first) second.erase(name);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(screenRole, kRoleColour) << "the loaded choice shows the role window";
+
+  SaveHeader header;
+  IKBg* image = nullptr;
+  ASSERT_EQ(Engine()->ReadSavePreviewFile(second.begin()->c_str(), &header, &image, nullptr), S_OK);
+  const ref_ptr<IKBg> thumbnail = ref_ptr<IKBg>::Adopt(image);
+  ASSERT_TRUE(thumbnail) << "the save has no picture";
+  std::int32_t w = 0, h = 0;
+  thumbnail->GetSize(&w, &h);
+  ASSERT_EQ(w, 136);
+  ASSERT_EQ(h, 102);
+  // The role window's corner of the page, shrunk with the screen.
+  EXPECT_EQ(thumbnail->GetRowTable()[kRoleY * h / 600][kRoleX * w / 800] & 0xFFFFFF, kRoleColour);
+}
