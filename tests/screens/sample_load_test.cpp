@@ -44,8 +44,8 @@ class MenuSampleLoad : public MenuScreenTest {
     return menu && menu->HasParent() && !menu->IsEffectRunning() && !menu->Items().empty();
   }
 
-  // A run (from the stream, or a new game) until stop holds, every page read on once it waits
-  // unless wait says to hold it; false when stop never held.
+  // A run (from the stream, or a new game) until stop holds, every page read on once it waits and
+  // stop has not held; false when stop never held.
   bool Play(IKStream* stream, const std::function<bool()>& stop) {
     bool done = false;
     onFrame = [&](int) {
