@@ -139,6 +139,9 @@ class KivoScenario final : public KivoRefObject<IKScenario> {
   // Copies the screen into the snapshot's thumbnail; stops when there is no display, draw
   // target or screen image, or the system database switches thumbnails off.
   void CaptureThumbnail();
+  // The screen copied into the snapshot's thumbnail as CaptureThumbnail does, the capture that is
+  // pending left pending.
+  void CopyScreenToThumbnail();
   const SaveSnapshot& Snapshot() const { return snapshot_; }
 
   // The call stack: the current frame is the back. Frame pointers are for the moment only:

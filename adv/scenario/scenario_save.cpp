@@ -63,6 +63,10 @@ HRESULT KivoScenario::BuildSaveImage(const char* title, std::vector<std::uint8_t
   parts.info = info.Get();
   parts.appName = AppName();
   parts.title = title;
+  // A save before the first capture since a reset (a choice reached straight from a load saves
+  // itself before anything waits) takes the screen as it stands: the page the player sees. The
+  // pending capture still follows, as after any page.
+  if (snapshot_.thumbnailPending && !snapshot_.thumbnail) CopyScreenToThumbnail();
   ref_ptr<IKBg> thumbnail = MakeThumbnail();
   parts.thumbnail = thumbnail.Get();
   return save_form::Write(parts, out);

@@ -40,6 +40,10 @@ HRESULT KivoScenario::TakeSaveSnapshot() {
 
 void KivoScenario::CaptureThumbnail() {
   snapshot_.thumbnailPending = false;
+  CopyScreenToThumbnail();
+}
+
+void KivoScenario::CopyScreenToThumbnail() {
   // Headless runs have no display or draw target.
   IKDisplay* display = GetDisplay();
   IKDrawTarget* target = display ? display->GetDrawTarget() : nullptr;

@@ -92,7 +92,14 @@ HRESULT GameScene::CreateTextFrame() {
   menu_ = ref_ptr<ChoiceMenu>(new ChoiceMenu());
   SetAuxSprite(menu_.Get());
   IKScenario* s = Engine();
-  if (IKCDBNode* local = s ? s->GetLocalCDB() : nullptr) {
+  IKCDBNode* local = s ? s->GetLocalCDB() : nullptr;
+  if (local && keepRestored_) {
+    // A loaded game goes on as saved: the defaults only stand in for values the save lacks.
+    local->GetOrCreateLong(kTextFrameType);
+    local->GetOrCreateString(kChapterTitle);
+    local->GetOrCreateLong(kRoleEnable);
+    local->GetOrCreateLong(kRoleEpisode);
+  } else if (local) {
     local->GetOrCreateLong(kTextFrameType)->Set(0);
     local->GetOrCreateString(kChapterTitle)->Set("");
     local->GetOrCreateLong(kRoleEnable)->Set(0);

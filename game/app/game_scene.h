@@ -40,8 +40,12 @@ class GameScene : public AdvScene {
   std::int32_t AutoPlayEnd(const char* command, const char* param, IKScenario* scenario) override;
 
   // The planes, a frame, the text frame and choice menu handed to the presenter, and the local
-  // defaults (text frame look 0, chapter title "", role window off, episode 0). 0.
+  // defaults (text frame look 0, chapter title "", role window off, episode 0). A scene that
+  // keeps a restored state only fills in the values the state lacks. 0.
   HRESULT CreateTextFrame();
+  // Set before the scene opens on a loaded game: its text frame look, chapter title and role
+  // window are the ones saved, not the defaults of a new run.
+  void KeepRestoredState() { keepRestored_ = true; }
   // The eight game commands, in their order, with the interpreter held by the run. 0.
   HRESULT RegisterSystemCommands();
   // The chapter title of the label being run, when one of the chapter keys is in it.
@@ -71,6 +75,7 @@ class GameScene : public AdvScene {
   void DropWindows();
 
   std::uint8_t mode_;
+  bool keepRestored_ = false;
   ref_ptr<TextFrame> frame_;
   ref_ptr<ChoiceMenu> menu_;
 };

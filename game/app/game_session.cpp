@@ -134,6 +134,8 @@ HRESULT GameApp::RunAdvSession(IKStream* stream) {
     }
 
     ref_ptr<GameScene> scene(new GameScene(0));
+    // A loaded game keeps its frame look and role window; a new one starts from the defaults.
+    if (current) scene->KeepRestoredState();
     SceneCloser closer(scene.Get());
     scene->Open();
     ref_ptr<ToolMenu> menu(new ToolMenu(false));

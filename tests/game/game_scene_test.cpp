@@ -123,6 +123,20 @@ TEST_F(GameSceneTest, PlanesRegistrationWritesTheLocalDefaults) {
   EXPECT_EQ(LocalLong("/torivane/system/rolewin/episode"), 0);
 }
 
+TEST_F(GameSceneTest, PlanesRegistrationOfALoadedGameKeepsItsValuesAndFillsInTheMissing) {
+  Local()->GetOrCreateLong("/torivane/system/textframe/type")->Set(1);
+  Local()->GetOrCreateString("/torivane/system/chaptor/title")->Set("x");
+  Local()->GetOrCreateLong("/torivane/system/rolewin/enable")->Set(1);
+  Local()->RemoveData("/torivane/system/rolewin/episode");
+  scene_->KeepRestoredState();
+  RunModal([&] { scene_->RegisterPlanes(); }, nullptr);
+  EXPECT_EQ(LocalLong("/torivane/system/textframe/type"), 1);
+  EXPECT_STREQ(CdbString(Local(), "/torivane/system/chaptor/title"), "x");
+  EXPECT_EQ(LocalLong("/torivane/system/rolewin/enable"), 1);
+  EXPECT_EQ(LocalLong("/torivane/system/rolewin/episode"), 0) << "absent from the save: the default";
+  EXPECT_NE(Local()->GetData("/torivane/system/rolewin/episode"), nullptr);
+}
+
 TEST_F(GameSceneTest, ChapterTitleFollowsTheLabelAndStaysWithoutAKey) {
   IKCDBNode* page = Engine()->GetPageNode();
   const struct {
