@@ -81,23 +81,33 @@ void KivoDefOutputMng::OutputTagged(const char* tag, const char* message) {
 }  // namespace inner
 
 std::int32_t KivoIfDebug::OnCreate(KivoTrackId id) {
+  lock_.Enter();
   auto it = states_.find(id);
-  if (it != states_.end() && it->second == 1) SystemError("%s", "リソース取り扱い異常（生成時）");
+  const bool twice = it != states_.end() && it->second == 1;
   states_[id] = 1;
-  return ++live_;
+  const std::int32_t n = ++live_;
+  lock_.Leave();
+  if (twice) SystemError("%s", "リソース取り扱い異常（生成時）");
+  return n;
 }
 
 std::int32_t KivoIfDebug::OnRelease(KivoTrackId id) {
+  lock_.Enter();
   auto it = states_.find(id);
-  if (it == states_.end() || it->second != 1) SystemError("%s", "リソース取り扱い異常（開放時）");
+  const bool unknown = it == states_.end() || it->second != 1;
   if (it != states_.end()) states_.erase(it);
-  return --live_;
+  const std::int32_t n = --live_;
+  lock_.Leave();
+  if (unknown) SystemError("%s", "リソース取り扱い異常（開放時）");
+  return n;
 }
 
 HRESULT KivoIfDebug::SetBreakpoints(const KivoTrackId* ids) {
+  lock_.Enter();
   watched_.clear();
   if (ids)
     for (; *ids; ++ids) watched_.insert(*ids);
+  lock_.Leave();
   return S_OK;
 }
 
