@@ -80,34 +80,45 @@ void KivoDefOutputMng::OutputTagged(const char* tag, const char* message) {
 
 }  // namespace inner
 
+namespace {
+// The sound module's feeder thread makes and drops objects too (the buffers of the archive blocks
+// it reads): every object's first reference and last release pass through the tracker.
+std::mutex g_trackerLock;
+}  // namespace
+
 std::int32_t KivoIfDebug::OnCreate(KivoTrackId id) {
-  lock_.Enter();
-  auto it = states_.find(id);
-  const bool twice = it != states_.end() && it->second == 1;
-  states_[id] = 1;
-  const std::int32_t n = ++live_;
-  lock_.Leave();
+  bool twice = false;
+  std::int32_t live = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_trackerLock);
+    auto it = states_.find(id);
+    twice = it != states_.end() && it->second == 1;
+    states_[id] = 1;
+    live = ++live_;
+  }
   if (twice) SystemError("%s", "リソース取り扱い異常（生成時）");
-  return n;
+  return live;
 }
 
 std::int32_t KivoIfDebug::OnRelease(KivoTrackId id) {
-  lock_.Enter();
-  auto it = states_.find(id);
-  const bool unknown = it == states_.end() || it->second != 1;
-  if (it != states_.end()) states_.erase(it);
-  const std::int32_t n = --live_;
-  lock_.Leave();
+  bool unknown = false;
+  std::int32_t live = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_trackerLock);
+    auto it = states_.find(id);
+    unknown = it == states_.end() || it->second != 1;
+    if (it != states_.end()) states_.erase(it);
+    live = --live_;
+  }
   if (unknown) SystemError("%s", "リソース取り扱い異常（開放時）");
-  return n;
+  return live;
 }
 
 HRESULT KivoIfDebug::SetBreakpoints(const KivoTrackId* ids) {
-  lock_.Enter();
+  std::lock_guard<std::mutex> lock(g_trackerLock);
   watched_.clear();
   if (ids)
     for (; *ids; ++ids) watched_.insert(*ids);
-  lock_.Leave();
   return S_OK;
 }
 

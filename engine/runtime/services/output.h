@@ -57,18 +57,10 @@ class KivoIfDebug final : public KivoPlainRefObject<IKIfDebug> {
   std::int32_t OnRelease(KivoTrackId id) override;
   HRESULT SetBreakpoints(const KivoTrackId* ids) override;
 
-  std::int32_t LiveCount() {
-    lock_.Enter();
-    const std::int32_t n = live_;
-    lock_.Leave();
-    return n;
-  }
+  std::int32_t LiveCount() const { return live_; }
   const std::set<KivoTrackId>& Watched() const { return watched_; }
 
  private:
-  // The sound module's feeder thread makes and drops objects too (the buffers of the archive
-  // blocks it reads): every object's first reference and last release pass through here.
-  KivoCriticalSection lock_;
   std::int32_t live_ = 0;
   // Released objects leave the map: a missing id answers like a released one.
   std::map<KivoTrackId, int> states_;
