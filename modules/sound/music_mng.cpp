@@ -7,6 +7,7 @@
 #include "modules/sound/sound_level.h"
 
 KivoMusicMng::~KivoMusicMng() {
+  feeder_.Stop();
   if (!device_) return;
   for (Piece& p : pieces_) device_->Mixer().Cut(p.voice);
 }
@@ -34,14 +35,15 @@ HRESULT KivoMusicMng::Play(const char* path, std::int32_t loop, std::int32_t fad
     return S_OK;
   }
   const char* why = nullptr;
-  std::unique_ptr<sound::ByteSource> src = sound::OpenSource(path, &why);
+  bool own = false;
+  std::unique_ptr<sound::ByteSource> src = sound::OpenOwnSource(path, &why, &own);
   std::shared_ptr<sound::MusicStream> stream;
   if (src) why = sound::MusicStream::Open(std::move(src), loop != 0, startMs, &stream);
   if (!stream) {
     sound::ReportRefused(path, why);
     return E_FAIL;
   }
-  pending_ = Pending{path, std::move(stream), fadeInMs, fadeOutMs};
+  pending_ = Pending{path, std::move(stream), fadeInMs, fadeOutMs, own};
   pendingStop_.reset();
   return S_OK;
 }
@@ -100,16 +102,22 @@ HRESULT KivoMusicMng::Update() {
     piece.path = std::move(pending_->path);
     piece.stream = std::move(pending_->stream);
     piece.voice = mixer.Start(std::move(start));
+    // A mixer rendered by hand (tests) is refilled by hand too, at Update.
+    if (piece.voice && pending_->own && device_->HasOutput()) {
+      feeder_.Add(piece.stream.get());
+      piece.fed = true;
+    }
     pieces_.push_back(std::move(piece));
     pending_.reset();
   }
   if (Piece* current = Current()) mixer.SetGain(current->voice, sound::LevelGain(pieceLevel_));
   for (auto it = pieces_.begin(); it != pieces_.end();) {
     if (!mixer.Alive(it->voice)) {
+      if (it->fed) feeder_.Remove(it->stream.get());
       it = pieces_.erase(it);
       continue;
     }
-    it->stream->Refill();
+    if (!it->fed) it->stream->Refill();
     if (const std::uint32_t n = it->stream->Ring()->TakeUnderruns()) {
       const std::string why = std::to_string(n) + " buffer underruns";
       sound::ReportRefused(it->path.c_str(), why.c_str());

@@ -1,8 +1,10 @@
 #pragma once
 // The music manager: one piece at a time, streamed. A new piece waits for the old one's fade-out
 // (sequential, sample-exact on the audio clock: its start is delayed by the frames the fade has
-// left). Play, Stop and the levels are latched and committed at Update, which also refills the
-// streams of the pieces still sounding and reports their underruns.
+// left). Play, Stop and the levels are latched and committed at Update, which also reports the
+// pieces' underruns. The feeder thread refills the streams, so a main thread held up by a box or
+// a slow load does not starve them; a piece whose file the feeder cannot read on a handle of its
+// own is refilled at Update instead.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "engine/interfaces/sound.h"
 #include "engine/runtime/object/ref_count.h"
 #include "engine/runtime/object/ref_ptr.h"
+#include "modules/sound/music_feeder.h"
 #include "modules/sound/music_stream.h"
 #include "modules/sound/sound_mixer.h"
 
@@ -41,12 +44,14 @@ class KivoMusicMng final : public KivoRefObject<IKMusicMng> {
     std::shared_ptr<sound::MusicStream> stream;
     sound::SoundMixer::VoiceId voice = 0;
     bool leaving = false;  // fading out or cut
+    bool fed = false;      // refilled by the feeder
   };
   struct Pending {
     std::string path;
     std::shared_ptr<sound::MusicStream> stream;
     std::int32_t fadeInMs = 0;
     std::int32_t fadeOutMs = 0;
+    bool own = false;  // its source may be read by the feeder
   };
 
   Piece* Current();
@@ -59,4 +64,5 @@ class KivoMusicMng final : public KivoRefObject<IKMusicMng> {
   std::vector<Piece> pieces_;
   std::optional<Pending> pending_;
   std::optional<std::int32_t> pendingStop_;
+  sound::MusicFeeder feeder_;  // declared last: stopped before the pieces go
 };

@@ -1,6 +1,7 @@
 #pragma once
 // One piece of music streamed from its file: the WAV header is walked once, then at every Refill
-// the main thread reads and converts ahead into a ring of about 4 s that the mixer drains. A
+// the ring's one writer (the feeder thread, or the main thread for a source it shares) reads and
+// converts ahead into a ring of about 4 s that the mixer drains. A
 // loop rewinds the source without flushing the converter, so the seam is continuous. Memory
 // stays under 1 MB per piece whatever the piece's length.
 #include <cstdint>
@@ -28,7 +29,7 @@ class MusicStream final {
                           std::shared_ptr<MusicStream>* out);
 
   SoundRing* Ring() { return &ring_; }
-  // Main thread: converts ahead until the ring is full or the piece has ended.
+  // The ring's writer: converts ahead until the ring is full or the piece has ended.
   void Refill();
   bool Ended() const { return ended_; }
 

@@ -26,6 +26,8 @@ class KivoPcmDevice final : public KivoRefObject<IKPcmDevice> {
   void CommitGroup(sound::VoiceGroup group, float managerGain);
   // Frees what finished voices held.
   void Reap() { mixer_->Reap(); }
+  // The mixer is rendered by the audio output's own thread (not by hand, as in tests).
+  bool HasOutput() const { return out_.IsOpen(); }
 
   // Initialises a device over a mixer rendered by hand instead of an audio output (tests).
   HRESULT InitializeWithoutOutput();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/guid.h"
@@ -209,6 +212,34 @@ TEST_F(ObjectModelEngineTest, TrackedCountReportsFirstAddRefAndLastRelease) {
   EXPECT_EQ(t->Release(), 0);
   EXPECT_EQ(tracker->LiveCount(), before);
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The sound module's feeder thread makes and drops block buffers while the main thread makes its
+// own objects: the tracker must count both without losing or doubling an entry.
+TEST_F(ObjectModelEngineTest, TrackerCountsObjectsMadeOnTwoThreadsAtOnce) {
+  auto* tracker = static_cast<KivoIfDebug*>(GetInterfaceMng()->GetIfDebug());
+  ASSERT_NE(tracker, nullptr);
+  const int before = tracker->LiveCount();
+  std::atomic<int> ready{0};
+  auto churn = [&ready] {
+    ready.fetch_add(1);
+    while (ready.load() < 2) std::this_thread::yield();  // both threads start together
+    std::vector<TrackedThing*> held;
+    for (int round = 0; round < 2000; ++round) {
+      for (int i = 0; i < 100; ++i) {
+        held.push_back(new TrackedThing);
+        held.back()->AddRef();
+      }
+      for (TrackedThing* t : held) t->Release();
+      held.clear();
+    }
+  };
+  std::thread other(churn);
+  churn();
+  other.join();
+  EXPECT_EQ(tracker->LiveCount(), before);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(debug_.find("リソース取り扱い異常"), std::string::npos) << "the tracker lost or doubled an entry";
 }
 
 TEST_F(ObjectModelEngineTest, QueryInterfaceFailsAndLeavesOutUntouched) {

@@ -85,6 +85,39 @@ class SoundDiskTest : public EngineTest {
   }
   // The same, counting from the audio time of the call (reading files may take a while).
   void RunFor(int ms) { RunUntil(static_cast<int>((RecordedFrames() - base_) * 1000 / kRate) + ms); }
+  // Plays path, then holds the main loop (no Update) for 6 s of audio time, longer than the
+  // music's ring: the recording must keep the music all through it, with no underrun reported.
+  void ExpectMusicThroughBlockedMainLoop(const char* path) {
+    const double tone = 0.5 / std::sqrt(2.0);
+    ASSERT_EQ(music_->Play(path, 1, 0, 0, 0), S_OK);
+    music_->Update();
+    RunFor(300);
+    const std::size_t blockFrom = RecordedFrames();
+    while (RecordedFrames() < blockFrom + 6 * kRate) std::this_thread::yield();
+    const std::size_t blockTo = RecordedFrames();
+    RunFor(200);  // the main loop is back: underruns counted while it was away are reported now
+    se_.Release();
+    music_.Release();
+    device_.Release();
+
+    std::ifstream in(RecordingPath(), std::ios::binary);
+    std::vector<float> out((fs::file_size(RecordingPath())) / sizeof(float));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(base_ * 2));
+    WriteFloatWav(fs::path(KIVO_DISK_AUDIO_FILE).replace_extension(".wav"), out, kRate);
+    const std::vector<double> w = Windows(out);
+    const std::size_t from = (blockFrom - base_) / kWindow, to = (blockTo - base_) / kWindow;
+    ASSERT_LE(to, w.size());
+    std::size_t quiet = 0, firstQuiet = to;
+    for (std::size_t i = from; i < to; ++i) {
+      if (std::abs(Db(w[i], tone)) > 0.3) {
+        ++quiet;
+        firstQuiet = std::min(firstQuiet, i);
+      }
+    }
+    EXPECT_EQ(quiet, 0u) << "first at " << (firstQuiet - from) * 10 << " ms into the block";
+    EXPECT_EQ(debug_.find("underrun"), std::string::npos) << debug_;
+  }
   std::vector<double> Windows(const std::vector<float>& out) {
     std::vector<double> rms;
     for (std::size_t at = 0; at + kWindow <= out.size() / 2; at += kWindow) rms.push_back(WindowRms(out, at, kWindow));
@@ -192,6 +225,8 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   for (std::size_t i = mEnd + 5; i < std::min(w.size(), mEnd + 10); ++i) EXPECT_LT(w[i], 1e-4);
 }
 
+TEST_F(SoundDiskTest, MusicPlaysOnWhileTheMainLoopIsBlocked) { ExpectMusicThroughBlockedMainLoop("music/bgm.wav"); }
+
 class SoundArchiveDiskTest : public SoundDiskTest {
  protected:
   bool FromArchive() const override { return true; }
@@ -228,6 +263,12 @@ TEST_F(SoundArchiveDiskTest, VoiceAndStreamedMusicPlayFromArchiveMembers) {
   ASSERT_LT(mStart + 130, w.size());
   for (std::size_t i = mStart; i < mStart + 130; ++i) EXPECT_NEAR(Db(w[i], tone), 0.0, 0.3) << "music window " << i;
   EXPECT_EQ(debug_.find("underrun"), std::string::npos);
+}
+
+// The game's own form: an alias naming the archive file, the member read through the archive.
+TEST_F(SoundArchiveDiskTest, MusicFromAnArchivePlaysOnWhileTheMainLoopIsBlocked) {
+  GetStreamMng()->SetAlias("arc", "sound.arc");
+  ExpectMusicThroughBlockedMainLoop("arc/music/bgm.wav");
 }
 
 }  // namespace

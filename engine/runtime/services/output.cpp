@@ -80,21 +80,42 @@ void KivoDefOutputMng::OutputTagged(const char* tag, const char* message) {
 
 }  // namespace inner
 
+namespace {
+// The sound module's feeder thread makes and drops objects too (the buffers of the archive blocks
+// it reads): every object's first reference and last release pass through the tracker.
+std::mutex g_trackerLock;
+}  // namespace
+
 std::int32_t KivoIfDebug::OnCreate(KivoTrackId id) {
-  auto it = states_.find(id);
-  if (it != states_.end() && it->second == 1) SystemError("%s", "リソース取り扱い異常（生成時）");
-  states_[id] = 1;
-  return ++live_;
+  bool twice = false;
+  std::int32_t live = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_trackerLock);
+    auto it = states_.find(id);
+    twice = it != states_.end() && it->second == 1;
+    states_[id] = 1;
+    live = ++live_;
+  }
+  if (twice) SystemError("%s", "リソース取り扱い異常（生成時）");
+  return live;
 }
 
 std::int32_t KivoIfDebug::OnRelease(KivoTrackId id) {
-  auto it = states_.find(id);
-  if (it == states_.end() || it->second != 1) SystemError("%s", "リソース取り扱い異常（開放時）");
-  if (it != states_.end()) states_.erase(it);
-  return --live_;
+  bool unknown = false;
+  std::int32_t live = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_trackerLock);
+    auto it = states_.find(id);
+    unknown = it == states_.end() || it->second != 1;
+    if (it != states_.end()) states_.erase(it);
+    live = --live_;
+  }
+  if (unknown) SystemError("%s", "リソース取り扱い異常（開放時）");
+  return live;
 }
 
 HRESULT KivoIfDebug::SetBreakpoints(const KivoTrackId* ids) {
+  std::lock_guard<std::mutex> lock(g_trackerLock);
   watched_.clear();
   if (ids)
     for (; *ids; ++ids) watched_.insert(*ids);
