@@ -98,12 +98,7 @@ class LoadStateTest : public GameAppTest {
     return done;
   }
 
-  std::set<std::string> AutoSaves() {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator("savestream"))
-      names.insert("savestream/" + e.path().filename().string());
-    return names;
-  }
+  static std::set<std::string> AutoSaves() { return FileNamesIn("savestream"); }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/shell/choice_menu.h"
 #include "game/shell/text_frame.h"
 #include "tests/support/menu_test.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +63,7 @@ class MenuSampleLoad : public MenuScreenTest {
     return done;
   }
 
-  std::set<std::string> AutoSaves() {
-    std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator("savestream"))
-      names.insert("savestream/" + e.path().filename().string());
-    return names;
-  }
+  static std::set<std::string> AutoSaves() { return FileNamesIn("savestream"); }
 };
 
 }  // namespace

@@ -96,14 +96,7 @@ class SoundDiskTest : public EngineTest {
     while (RecordedFrames() < blockFrom + 6 * kRate) std::this_thread::yield();
     const std::size_t blockTo = RecordedFrames();
     RunFor(200);  // the main loop is back: underruns counted while it was away are reported now
-    se_.Release();
-    music_.Release();
-    device_.Release();
-
-    std::ifstream in(RecordingPath(), std::ios::binary);
-    std::vector<float> out((fs::file_size(RecordingPath())) / sizeof(float));
-    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
-    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(base_ * 2));
+    const std::vector<float> out = CloseAndReadRecording();
     WriteFloatWav(fs::path(KIVO_DISK_AUDIO_FILE).replace_extension(".wav"), out, kRate);
     const std::vector<double> w = Windows(out);
     const std::size_t from = (blockFrom - base_) / kWindow, to = (blockTo - base_) / kWindow;
@@ -117,6 +110,17 @@ class SoundDiskTest : public EngineTest {
     }
     EXPECT_EQ(quiet, 0u) << "first at " << (firstQuiet - from) * 10 << " ms into the block";
     EXPECT_EQ(debug_.find("underrun"), std::string::npos) << debug_;
+  }
+  // Closes the output (the recording is then complete) and reads the samples recorded since SetUp.
+  std::vector<float> CloseAndReadRecording() {
+    se_.Release();
+    music_.Release();
+    device_.Release();
+    std::ifstream in(RecordingPath(), std::ios::binary);
+    std::vector<float> out((fs::file_size(RecordingPath())) / sizeof(float));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), base_ * 2)));
+    return out;
   }
   std::vector<double> Windows(const std::vector<float>& out) {
     std::vector<double> rms;
@@ -178,14 +182,7 @@ TEST_F(SoundDiskTest, VoiceEffectAndMusicSoundAtTheirLevelsAndFadeOnTime) {
   music_->Stop(500);
   RunUntil(4400);
   EXPECT_FALSE(music_->IsPlaying());
-  se_.Release();
-  music_.Release();
-  device_.Release();  // closes the output: the recording is complete
-
-  std::ifstream in(RecordingPath(), std::ios::binary);
-  std::vector<float> out((fs::file_size(RecordingPath())) / sizeof(float));
-  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
-  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(base_ * 2));
+  const std::vector<float> out = CloseAndReadRecording();
   WriteFloatWav(fs::path(KIVO_DISK_AUDIO_FILE).replace_extension(".wav"), out, kRate);
   const std::vector<double> w = Windows(out);
   ASSERT_GT(w.size(), 420u);
@@ -246,14 +243,7 @@ TEST_F(SoundArchiveDiskTest, VoiceAndStreamedMusicPlayFromArchiveMembers) {
   ASSERT_EQ(music_->Play("music//bgm.wav", 1, 0, 0, 0), S_OK);  // "//" as the game writes it
   music_->Update();
   RunFor(1500);  // past the piece's length: the loop rewinds the member stream
-  se_.Release();
-  music_.Release();
-  device_.Release();
-
-  std::ifstream in(RecordingPath(), std::ios::binary);
-  std::vector<float> out((fs::file_size(RecordingPath())) / sizeof(float));
-  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * sizeof(float)));
-  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(base_ * 2));
+  const std::vector<float> out = CloseAndReadRecording();
   const std::vector<double> w = Windows(out);
   const std::size_t vStart = FirstAbove(w, 0, 1e-3) + 1;
   const std::size_t vEnd = FirstBelow(w, vStart, 1e-4);

@@ -16,6 +16,14 @@ void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::set<std::string> FileNamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(folder, ec))
+    names.insert(folder + "/" + e.path().filename().string());
+  return names;
+}
+
 std::string RunCommand(const std::string& command, int* code) {
   std::string out;
   *code = -1;
