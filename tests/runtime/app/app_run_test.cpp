@@ -21,6 +21,16 @@
 
 namespace {
 
+// Clicks the in-window box's button id, as the player would.
+void ClickBoxButton(const plat::WindowBoxView& v, int id) {
+  for (int i = 0; i < v.buttonCount; ++i)
+    if (v.buttonIds[i] == id) {
+      plat::InjectMouseMove((v.buttons[i].left + v.buttons[i].right) / 2, (v.buttons[i].top + v.buttons[i].bottom) / 2);
+      plat::InjectButton(0, true);
+      plat::InjectButton(0, false);
+    }
+}
+
 struct ModeRequest {
   std::int32_t width, height, depth;
   std::uint8_t full;
@@ -287,12 +297,7 @@ TEST_F(AppRunTest, CloseWithoutASystemBoxAsksInTheWindow) {
   int answer = plat::IDCANCEL;
   plat::SetSystemBoxFailureForTests([&](const plat::WindowBoxView& v) {
     if (asked++ > 0) return;
-    for (int i = 0; i < v.buttonCount; ++i)
-      if (v.buttonIds[i] == answer) {
-        plat::InjectMouseMove((v.buttons[i].left + v.buttons[i].right) / 2, (v.buttons[i].top + v.buttons[i].bottom) / 2);
-        plat::InjectButton(0, true);
-        plat::InjectButton(0, false);
-      }
+    ClickBoxButton(v, answer);
   });
   plat::InjectClose();
   EXPECT_FALSE(FramesUntilQuit(3));
@@ -319,12 +324,7 @@ TEST_F(AppRunTest, CloseOfAMinimisedWindowWithoutASystemBoxRestoresItAndAsks) {
   plat::SetSystemBoxFailureForTests([&](const plat::WindowBoxView& v) {
     if (asked++ > 0) return;
     EXPECT_FALSE(plat::IsIconic(hwnd));
-    for (int i = 0; i < v.buttonCount; ++i)
-      if (v.buttonIds[i] == plat::IDOK) {
-        plat::InjectMouseMove((v.buttons[i].left + v.buttons[i].right) / 2, (v.buttons[i].top + v.buttons[i].bottom) / 2);
-        plat::InjectButton(0, true);
-        plat::InjectButton(0, false);
-      }
+    ClickBoxButton(v, plat::IDOK);
   });
   plat::InjectClose();
   EXPECT_TRUE(FramesUntilQuit(3));
