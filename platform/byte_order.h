@@ -16,6 +16,10 @@ inline std::uint32_t GetU32LE(const void* base, std::size_t at = 0) {
   const auto* p = static_cast<const std::uint8_t*>(base) + at;
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
+inline std::uint16_t GetU16BE(const void* base, std::size_t at = 0) {
+  const auto* p = static_cast<const std::uint8_t*>(base) + at;
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 inline std::uint32_t GetU32BE(const void* base, std::size_t at = 0) {
   const auto* p = static_cast<const std::uint8_t*>(base) + at;
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};

@@ -4,12 +4,11 @@
 
 namespace {
 
+using byte_order::GetU16BE;
 using byte_order::GetU32BE;
 using byte_order::GetU32LE;
 
 bool ReadExact(IKStream* s, void* dst, std::uint32_t count) { return s->Read(dst, count) == count; }
-
-std::uint32_t GetU16BE(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
 
 // Signature, then the IHDR chunk (always first) with the width and height.
 bool PngSize(IKStream* s, PictureHeaderSize* out) {
@@ -55,8 +54,8 @@ bool JpegSize(IKStream* s, PictureHeaderSize* out) {
     if (length < 2) return false;
     if (IsFrameMarker(m)) {
       if (length < 7 || !ReadExact(s, seg + 2, 5)) return false;
-      out->height = GetU16BE(seg + 3);
-      out->width = GetU16BE(seg + 5);
+      out->height = GetU16BE(seg, 3);
+      out->width = GetU16BE(seg, 5);
       return true;
     }
     const std::uint64_t next = std::uint64_t{s->Tell()} + length - 2;

@@ -2,6 +2,7 @@
 // end-of-demo picture, and the developer facilities.
 #include <string>
 
+#include "adv/scene/scene_closer.h"
 #include "engine/data/cdb_values.h"
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/runtime/app/app_manager.h"
@@ -37,21 +38,6 @@ constexpr std::int32_t kDemoMusicFadeMs = 1500;
 constexpr std::int32_t kDemoSettleMs = 500;
 constexpr std::int32_t kDemoEndMs = 16500;
 constexpr char kDemoSound[] = "se/cobb_last.wav";
-
-// Closes an opened scene however its scope is left: a quit passing through a run leaves no scene
-// in the tree.
-class SceneCloser {
- public:
-  explicit SceneCloser(GameScene* scene) : scene_(scene) {}
-  SceneCloser(const SceneCloser&) = delete;
-  SceneCloser& operator=(const SceneCloser&) = delete;
-  ~SceneCloser() {
-    if (scene_ && scene_->IsOpen()) scene_->Close();
-  }
-
- private:
-  GameScene* scene_;
-};
 
 void FadeMusic(std::int32_t ms) {
   if (IKMusicMng* music = GetMusicMng()) music->Stop(ms);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adv/scenario/scenario.h"
+#include "adv/scene/scene_closer.h"
 #include "engine/data/cdb_values.h"
 #include "engine/graphics/core/sprite_bg_create.h"
 #include "engine/interfaces/input.h"
@@ -43,20 +44,6 @@ bool AnyTriggered(IKInput* input, const std::int32_t (&keys)[3]) {
     if (input->IsKeyTriggered(k)) return true;
   return false;
 }
-
-// Closes an opened scene however the replay is left.
-class SceneCloser {
- public:
-  explicit SceneCloser(AdvScene* scene) : scene_(scene) {}
-  SceneCloser(const SceneCloser&) = delete;
-  SceneCloser& operator=(const SceneCloser&) = delete;
-  ~SceneCloser() {
-    if (scene_ && scene_->IsOpen()) scene_->Close();
-  }
-
- private:
-  AdvScene* scene_;
-};
 
 }  // namespace
 

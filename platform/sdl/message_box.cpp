@@ -140,7 +140,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
   HWND window = IsWindow(owner) ? owner : GetActiveWindow();
   int answer = 0;
   std::string why;
-  if (AskInWindow(window, text, caption, type, probe ? &probe : nullptr, &answer, &why)) return answer;
+  if (AskInWindow(window, text, caption, type, probe ? &probe : nullptr, &answer, &why)) {
+    if (!why.empty()) LogBox(text, caption, "message box: " + why + ": answered " + ButtonLabel(type, answer) + "\n");
+    return answer;
+  }
   const int harmless = HarmlessButton(type);
   LogBox(text, caption,
          "message box: no box can be shown (" + failure + "; in the window: " + why + "): answered " +

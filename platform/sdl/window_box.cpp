@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/debug_output.h"
 #include "platform/glyph_rasterizer.h"
 #include "platform/process.h"
 #include "platform/sdl/window_internal.h"
@@ -441,10 +440,7 @@ bool AskInWindow(HWND window, const char* text, const char* caption, unsigned ty
   box.Hide();
   ApplyCursor();
   if (!answered) *why = "the test's probe gave no input";
-  if (box.Terminated())
-    DebugWrite((std::string("[") + caption + "] " + text + "\nmessage box: ended by a termination request: answered " +
-                ButtonLabel(type, *answer) + "\n")
-                   .c_str());
+  if (box.Terminated()) *why = "ended by a termination request";
   return answered;
 }
 

@@ -22,7 +22,7 @@ const char* ButtonLabel(unsigned type, int id);
 
 // Asks in the window (restored first when minimised) and puts the button chosen in *answer. False,
 // with *why, when the box cannot be shown there (no window, no font). A termination request ends
-// it with HarmlessButton and is left pending. probe: the test's (null in a player's run).
+// it with HarmlessButton, says so in *why and is left pending. probe: the test's (null in a player's run).
 bool AskInWindow(HWND window, const char* text, const char* caption, unsigned type, const WindowBoxProbe* probe,
                  int* answer, std::string* why);
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "engine/data/lyr_form.h"
 #include "tests/data/picture_fixtures.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -287,8 +287,7 @@ TEST_F(BgMngTest, RefusesDamagedAndOversizedPictures) {
 // Data that ends before the last line, or a marker where data should be, is now refused with its
 // reason; whole pictures, progressive ones included, still load.
 TEST_F(BgMngTest, RefusesAJpegWhoseScanDataEndsEarly) {
-  std::ifstream in(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line", std::ios::binary);
-  const std::string reproducer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string reproducer = ReadWholeFile(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line");
   ASSERT_FALSE(reproducer.empty());
   struct Form {
     const char* what;

@@ -16,6 +16,7 @@
 
 #include "engine/data/csv_read.h"
 #include "engine/interfaces/display.h"
+#include "adv/scene/scene_closer.h"
 #include "engine/runtime/app/app_manager.h"
 #include "game/app/game_scene.h"
 #include "game/shell/choice_menu.h"
@@ -160,20 +161,6 @@ std::vector<SampleMenu> SampleMenus(const std::filesystem::path& folder) {
   return menus;
 }
 
-// Closes the scene however the run is left (the quit passes through the interpreter's play).
-class SceneGuard {
- public:
-  explicit SceneGuard(GameScene* scene) : scene_(scene) {}
-  SceneGuard(const SceneGuard&) = delete;
-  SceneGuard& operator=(const SceneGuard&) = delete;
-  ~SceneGuard() {
-    if (scene_->IsOpen()) scene_->Close();
-  }
-
- private:
-  GameScene* scene_;
-};
-
 class MenuSampleLayout : public MenuScreenTest {
  protected:
   // Every rectangle that has to stay clear, once the choice, the role list, the auto-play panel
@@ -230,11 +217,7 @@ class MenuSampleLayout : public MenuScreenTest {
     for (const Named& n : out)
       if (n.name.rfind("choice", 0) != 0) clear.push_back(n);
     if (!WindowsBarsKeepClearOf(frame, &clear)) return {};
-    barsCover_.clear();
-    for (std::size_t k = 0; k < menu->Items().size(); ++k) {
-      const std::string covers = BarCovers(dynamic_cast<ChoiceMenuItem*>(menu->Items()[k].button->GetParts()), clear);
-      if (!covers.empty()) barsCover_.push_back("bar " + std::to_string(k) + ": " + covers);
-    }
+    NoteBarsCover(menu, clear);
     return out;
   }
 
@@ -256,17 +239,24 @@ class MenuSampleLayout : public MenuScreenTest {
     if (roles->IsEffectRunning()) return {};
     std::vector<Named> clear, texts;
     if (!WindowsBarsKeepClearOf(frame, &clear)) return {};
-    barsCover_.clear();
     for (std::size_t k = 0; k < menu->Items().size(); ++k) {
       auto* face = dynamic_cast<ChoiceMenuItem*>(menu->Items()[k].button->GetParts());
       KivoRect r;
       if (!face || menu->Items()[k].button->GetDrawState()->opacity < 255 || !Drawn(face->Text(), &r)) return {};
       texts.push_back({"choice " + std::to_string(k), r});
-      const std::string covers = BarCovers(face, clear);
-      if (!covers.empty()) barsCover_.push_back("bar " + std::to_string(k) + ": " + covers);
     }
+    NoteBarsCover(menu, clear);
     for (const Named& n : clear) texts.push_back(n);
     return texts;
+  }
+
+  // Puts into barsCover_ where each of the menu's bars lies on one of the rectangles.
+  void NoteBarsCover(ChoiceMenu* menu, const std::vector<Named>& clear) {
+    barsCover_.clear();
+    for (std::size_t k = 0; k < menu->Items().size(); ++k) {
+      const std::string covers = BarCovers(dynamic_cast<ChoiceMenuItem*>(menu->Items()[k].button->GetParts()), clear);
+      if (!covers.empty()) barsCover_.push_back("bar " + std::to_string(k) + ": " + covers);
+    }
   }
 
   // The frame as shown, for a person to look at: into the build tree.
@@ -336,7 +326,7 @@ TEST_F(MenuSampleLayout, EveryChoiceOfTheSampleKeepsItsBarsOffTheRoleListAndAbov
         [&] {
           ASSERT_EQ(scenario_->Reset(m.label.c_str()), S_OK);
           ref_ptr<GameScene> scene(new GameScene(0));
-          SceneGuard guard(scene.Get());
+          SceneCloser closer(scene.Get());
           scene->Open();
           scenario_->Play(scene.Get());
         },

@@ -27,7 +27,6 @@ class StxFaceBudget {
     spent_ += width * height * 4;
     return true;
   }
-  std::int64_t Spent() const { return spent_; }
 
  private:
   std::int64_t spent_ = 0;

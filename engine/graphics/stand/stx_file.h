@@ -19,11 +19,9 @@
 
 class KivoStxFile final : public KivoRefObject<IUnknown> {
  public:
-  // The limits of one face (stx_budget.h): layers, a picture's side, the bytes of every picture
-  // one face change decodes or makes.
+  // The limits of one face (stx_budget.h): its layers and a picture's side.
   static constexpr std::int32_t kMaxFaceLayers = StxFaceBudget::kMaxFaceLayers;
   static constexpr std::int64_t kMaxFrameSide = StxFaceBudget::kMaxSide;
-  static constexpr std::int64_t kMaxFaceBytes = StxFaceBudget::kMaxBytes;
 
   // Remembers the path (the cache key of the layers) and opens it through the stream manager.
   // E_FAIL when it does not open or is not a standing-character file; the object is then as it

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "engine/data/mem_stream.h"
 #include "engine/graphics/stand/stx_file.h"
 #include "tests/graphics/stand/stx_fixture.h"
+#include "tests/support/test_files.h"
 
 using namespace stx_fixture;
 
@@ -340,8 +339,7 @@ TEST_F(StxFileTest, LayerPicturesAndTheCostumeCopyCountInTheFaceBudget) {
   static const std::string huge = ZeroPng(8192, 8192);
   const std::string halfBudget = ZeroPng(4096, 2048);
   // 176 bytes: a JPEG header of 8192 x 8192 over 17 bytes of data.
-  std::ifstream in(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line", std::ios::binary);
-  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string jpeg = ReadWholeFile(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line");
   ASSERT_EQ(jpeg.size(), 176u);
   auto fourLayers = [](const std::string& picture) {
     return [picture](StxBuilder& b) {

@@ -9,6 +9,7 @@
 #include "engine/interfaces/archive.h"
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
+#include "platform/byte_order.h"
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
 #include "tests/support/test_files.h"
@@ -109,15 +110,11 @@ StxBuilder FixtureCharacter() {
 
 namespace {
 
-void PutBE32(std::string* out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<char>(v >> s));
-}
-
 void PutChunk(std::string* png, const char* type, const std::string& data) {
   const std::string body = type + data;
-  PutBE32(png, static_cast<std::uint32_t>(data.size()));
+  byte_order::AppendU32BE(png, static_cast<std::uint32_t>(data.size()));
   *png += body;
-  PutBE32(png, static_cast<std::uint32_t>(
+  byte_order::AppendU32BE(png, static_cast<std::uint32_t>(
                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
@@ -125,8 +122,8 @@ void PutChunk(std::string* png, const char* type, const std::string& data) {
 
 std::string ZeroPng(int width, int height) {
   std::string header;
-  PutBE32(&header, static_cast<std::uint32_t>(width));
-  PutBE32(&header, static_cast<std::uint32_t>(height));
+  byte_order::AppendU32BE(&header, static_cast<std::uint32_t>(width));
+  byte_order::AppendU32BE(&header, static_cast<std::uint32_t>(height));
   header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, not interlaced
   z_stream z{};
   deflateInit(&z, 9);
