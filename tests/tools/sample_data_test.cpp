@@ -219,9 +219,12 @@ TEST(SampleToolTest, BrokenSourcesStopWithFileLineReasonAndKeepTheOldData) {
     const char* file;
     std::string text;
     std::string message;
+    const char* folder = nullptr;  // made in the sample as well
   } cases[] = {
       {"pictures/pic/a.lyr.pic", "size 10 10\nwobble 1\n", "pictures/pic/a.lyr.pic:2: unknown statement wobble"},
       {"pictures/pic/a.lyr.pic", "size 10 10\n\ntemplate nope\n", "pictures/pic/a.lyr.pic:3: unknown template nope"},
+      {"pictures/pic/a.lyr.pic", "size 10 10\n\ntemplate box\n", "pictures/pic/a.lyr.pic:3: cannot read templates/box.tpl",
+       "pictures/templates/box.tpl"},
       {"pictures/pic/a.lyr.pic", "size 10 10\nrect 0 0 1x 4\n", "pictures/pic/a.lyr.pic:2: bad number 1x"},
       {"pictures/pic/a.lyr.pic", "size 10 10\nlayer %a 0 0 0 1 1\nlayer %a 2 0 0 1 1\n", "instances must run 0, 1, 2"},
       {"pictures/pic/a.lyr.pic", "size 40 40\nfont \"MS Gothic\" 16 \"<font>\"\ntext 0 0 \"" + tofu + "\"\n",
@@ -237,6 +240,7 @@ TEST(SampleToolTest, BrokenSourcesStopWithFileLineReasonAndKeepTheOldData) {
     SCOPED_TRACE(c.message);
     TempDir dir;
     const fs::path sample = SmallSample(dir.path(), c.file, c.text);
+    if (c.folder) fs::create_directories(sample / c.folder);
     const fs::path out = dir.path() / "out";
     fs::create_directories(out);
     WriteWholeFile(out / "old.txt", "old");
@@ -359,6 +363,26 @@ TEST(SampleToolTest, ConfigWithOnlyTheWindowKeysNamesTheDataAgainAndKeepsItsKeys
     ASSERT_EQ(Tool("config " + dir.path().string(), &code), "");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadWholeFile(cfg), healed);
+  }
+}
+
+// The copy renamed over the file was made with a new file's mode: a private or read-only
+// config.cfg became 0644.
+TEST(SampleToolTest, ConfigHealKeepsTheFilesMode) {
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TempDir dir;
+    const fs::path cfg = dir.path() / "config.cfg";
+    WriteWholeFile(cfg, "[setting]\r\npos=120,80\r\n");
+    fs::permissions(cfg, mode);
+    int code = -1;
+    const std::string said = Tool("config " + dir.path().string(), &code);
+    ASSERT_EQ(code, 0) << said;
+    EXPECT_EQ(Key(cfg, "archive", "pic"), "data/pic.arc");
+    EXPECT_EQ(Key(cfg, "setting", "pos"), "120,80");
+    EXPECT_EQ(static_cast<int>(fs::status(cfg).permissions()), static_cast<int>(mode));  // 0644 before
+    EXPECT_FALSE(fs::exists(dir.path() / "config.cfg.new"));
   }
 }
 

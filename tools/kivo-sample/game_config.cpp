@@ -67,10 +67,15 @@ bool HealConfig(const std::string& bin, bool* changed) {
     if (plat::GetProfileString(e.section, e.key, "", cp932.c_str()).empty()) missing.push_back(&e);
   if (missing.empty()) return true;
   // The keys go into a copy through the game's own profile writer, so they land where the game
-  // reads them; the copy then replaces the file in one rename.
+  // reads them; the copy then replaces the file in one rename. The copy takes the file's mode while
+  // it is still empty: the writes keep it, and a private file is never readable by others on the way.
   const fs::path work = path.string() + ".new";
   const std::string workCp932 = plat::Utf8ToCp932(work.string());
-  bool ok = plat::ReplaceNativeFile(work.string(), old.data(), old.size());
+  std::error_code modeError;
+  const fs::perms mode = fs::status(path, modeError).permissions();
+  bool ok = !modeError && plat::ReplaceNativeFile(work.string(), "", 0);
+  if (ok) fs::permissions(work, mode, fs::perm_options::replace, modeError);
+  ok = ok && !modeError && plat::ReplaceNativeFile(work.string(), old.data(), old.size());
   for (const Entry* e : missing) ok = ok && plat::WriteProfileString(e->section, e->key, e->value, workCp932.c_str());
   ok = ok && plat::RenameNativePath(work.string(), path.string());
   if (!ok) {

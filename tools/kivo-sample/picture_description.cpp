@@ -1,12 +1,12 @@
 #include "tools/kivo-sample/picture_description.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/files.h"
 #include "tools/common/description_words.h"
 
 namespace sample_gen {
@@ -17,6 +17,8 @@ constexpr int kMaxSide = 8192;
 // The canvas holds 16 bytes a pixel; a shadow needs a second one.
 constexpr long kMaxPixels = 1L << 22;
 constexpr int kMaxTemplateDepth = 4;
+// Templates are a few lines; anything larger is a mistake.
+constexpr std::size_t kMaxTemplateBytes = 1 << 20;
 
 struct ExprParser {
   const std::string& s;
@@ -314,9 +316,11 @@ class Reader {
     if (depth >= kMaxTemplateDepth) return Fail("templates nested too deep");
     for (char c : w[1])
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return Fail("unknown template " + w[1]);
-    std::ifstream in(services_.templates / (w[1] + ".tpl"), std::ios::binary);
-    if (!in) return Fail("unknown template " + w[1]);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string body;
+    const plat::ReadResult read =
+        plat::ReadNativeFile((services_.templates / (w[1] + ".tpl")).string(), kMaxTemplateBytes, &body);
+    if (read == plat::ReadResult::Missing) return Fail("unknown template " + w[1]);
+    if (read != plat::ReadResult::Ok) return Fail("cannot read templates/" + w[1] + ".tpl");
     std::string text;
     for (std::size_t i = 0; i < body.size(); ++i) {
       if (body[i] == '$' && i + 1 < body.size() && body[i + 1] >= '1' && body[i + 1] <= '9') {

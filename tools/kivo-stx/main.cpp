@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "engine/interfaces/ids.h"
 #include "engine/runtime/object/interface_mng.h"
 #include "platform/byte_order.h"
+#include "platform/files.h"
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
 #include "tools/kivo-stx/stx_description.h"
@@ -68,12 +67,11 @@ std::int32_t Offset(std::int32_t a, std::int32_t b) {
 }
 
 int Make(const std::string& descPath, const std::string& outPath) {
-  std::ifstream in(descPath, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (plat::ReadNativeFile(descPath, kMaxStxSourceBytes, &text) != plat::ReadResult::Ok) {
     std::fprintf(stderr, "kivo-stx: cannot read %s\n", descPath.c_str());
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ref_ptr<IKCDBNode> tree = CreateCDBNode();
   std::vector<StxPart> parts;
   std::string error;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine/graphics/stand/stx_budget.h"
+#include "platform/files.h"
 #include "platform/png_file.h"
 #include "platform/text_codec.h"
 #include "tools/common/description_words.h"
@@ -59,6 +60,7 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
   std::map<std::string, Layer> layers;                // by Shift-JIS name
   std::map<std::int32_t, std::int32_t> faceBases;     // face number -> base
   std::vector<Faceset> facesets;
+  std::set<std::pair<std::int32_t, std::int32_t>> faces;  // (base, face) given by a faceset
   std::multimap<std::int32_t, std::pair<std::string, std::string>> cloths;  // base -> (name, layer)
   bool haveRect = false;
   std::int32_t rect[4] = {};
@@ -94,11 +96,12 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
       if (!Name(w[1], &name) || name == "%%set") return fail("bad layer name " + w[1]);
       if (layers.count(name)) return fail("layer " + w[1] + " is declared twice");
       const std::filesystem::path file = folder / w[2];
-      std::ifstream part(file, std::ios::binary);
+      std::string bytes;
+      if (plat::ReadNativeFile(file.string(), kMaxStxSourceBytes, &bytes) != plat::ReadResult::Ok)
+        return fail("cannot read " + w[2]);
       StxPart stored;
-      stored.bytes.assign(std::istreambuf_iterator<char>(part), std::istreambuf_iterator<char>());
+      stored.bytes.assign(bytes.begin(), bytes.end());
       plat::PngPicture picture;
-      if (!part.good() && !part.eof()) return fail("cannot read " + w[2]);
       if (!plat::DecodePng(stored.bytes.data(), stored.bytes.size(), &picture))
         return fail(w[2] + " is not a readable PNG or .lyr picture");
       const std::string ext = file.extension().string() == ".lyr" ? ".lyr" : ".png";
@@ -132,6 +135,10 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
       if (w.size() < 4 || !Number(w[1], &base) || !Number(w[2], &n)) return fail("expected: faceset BASE N LAYER...");
       if (w.size() - 3 > static_cast<std::size_t>(StxFaceBudget::kMaxFaceLayers))
         return fail("a face holds at most " + std::to_string(StxFaceBudget::kMaxFaceLayers) + " layers");
+      // A second line would overwrite the first one's layers only as far as it reaches, leaving a
+      // face that neither line gave.
+      if (!faces.insert({base, n}).second)
+        return fail("face " + std::to_string(n) + " of base " + std::to_string(base) + " is declared twice");
       const std::string path = "StxInfo/base/" + std::to_string(base) + "/face/" + std::to_string(n);
       IKCDBDataStringArray* names = tree->GetOrCreateStringArray(path.c_str());
       Faceset set = {lineNo, base, n, {}};

@@ -81,6 +81,10 @@ TEST_F(StxToolTest, RefusesBadDescriptionsByLine) {
   // which a face of one layer copies.
   WriteWholeFile(dir_.path() / "wide.png", ZeroPng(4097, 1));
   WriteWholeFile(dir_.path() / "half.png", ZeroPng(4096, 2048));
+  WriteWholeFile(dir_.path() / "tiny.png", ZeroPng(1, 1));
+  WriteWholeFile(dir_.path() / "square.png", ZeroPng(16, 16));
+  WriteWholeFile(dir_.path() / "quarter.png", ZeroPng(2048, 2048));
+  std::filesystem::create_directory(dir_.path() / "parts");
   struct Case {
     const char* text;
     const char* message;
@@ -95,16 +99,32 @@ TEST_F(StxToolTest, RefusesBadDescriptionsByLine) {
       {"layer a smile.png 0 0\nlayer w wide.png 0 0\n", "line 2: wide.png is 4097 x 1; a layer picture is at most 4096"},
       {"layer c half.png 0 0\nlayer a smile.png 0 0\nface 1 0\nfaceset 0 1 a\ncloth 0 uniform c\n",
        "line 4: face 1 with costume uniform makes pictures of more than 4096 x 4096"},
+      // A folder where a part is named: read as a file, it aborted the tool.
+      {"layer body parts 0 0\n", "line 1: cannot read parts"},
+      // A second line for the same face overwrote the first one's layers only as far as it
+      // reached: each line fitted alone, the face the game got ("y", "x") did not.
+      {"layer body tiny.png 0 0\nlayer x quarter.png 0 0\nlayer y quarter.png 0 0\nlayer s square.png 0 0\n"
+       "cloth 0 u body\nface 1 0\nfaceset 0 1 s x\nfaceset 0 1 y\n",
+       "line 8: face 1 of base 0 is declared twice"},
   };
   for (const Case& c : cases) {
     WriteWholeFile(dir_.path() / "bad.txt", c.text);
     int code = -1;
     const std::string out = Tool("make bad.txt bad.stx", &code);
-    EXPECT_NE(code, 0) << c.text;
+    EXPECT_EQ(code, 1) << c.text;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.text << "\n" << out;
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bad.stx"));
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bad.stx.partial"));
   }
+}
+
+TEST_F(StxToolTest, ADescriptionThatIsAFolderIsRefusedNotAborted) {
+  std::filesystem::create_directory(dir_.path() / "chara");
+  int code = -1;
+  const std::string out = Tool("make chara chara.stx", &code);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out, "kivo-stx: cannot read chara\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "chara.stx"));
 }
 
 // The same costume with a face of two layers is not copied, so it fits: the tool counts as the
