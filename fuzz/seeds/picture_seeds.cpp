@@ -1,4 +1,5 @@
-// Seeds for the picture loaders: small PNG (every colour type, one interlaced), JPEG and BMP
+// Seeds for the picture loaders: small PNG (every colour type, one interlaced), JPEG (baseline,
+// progressive 4:4:4, restart markers, greyscale, arithmetic-coded) and BMP
 // pictures from the test fixtures' writers, and a PNG with a layer description that the build
 // turns into a ".lyr" picture with kivo-lyr (written to the folder given second).
 #include <string>
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
   fuzz::WriteFile(dir / "palette.png", Png(fixture::kPaletteTrns, 3, 3));
   fuzz::WriteFile(dir / "grey16.png", Png(fixture::kGrey16, 2, 2));
   fuzz::WriteFile(dir / "solid.jpg", fixture::Jpeg(17, 9, 200, 40, 10));
+  fuzz::WriteFile(dir / "progressive444.jpg", fixture::JpegNoise(fixture::kJpegProgressive444, 9, 9));
+  fuzz::WriteFile(dir / "restart.jpg", fixture::JpegNoise(fixture::kJpegRestart, 17, 9));
+  fuzz::WriteFile(dir / "grey.jpg", fixture::JpegNoise(fixture::kJpegGrey, 9, 5));
+  fuzz::WriteFile(dir / "arithmetic.jpg", fixture::JpegNoise(fixture::kJpegArithmetic, 9, 9));
   fuzz::WriteFile(dir / "bottom_up24.bmp", fixture::Bmp(24, 5, 3, false));
   fuzz::WriteFile(dir / "top_down32.bmp", fixture::Bmp(32, 3, 2, true));
   fuzz::WriteFile(dir / "palette8.bmp", fixture::Bmp8(6, 2));

@@ -3,16 +3,27 @@
 //
 // When the scan data runs out (the file ends, or a marker stands where data should be) libjpeg
 // only warns and makes up the missing lines, so a header declaring a huge picture over a few bytes
-// of data would decode "successfully". Those two warnings end the decode as errors. As far as the
-// form allows, the data is known to be there before the pixels are allocated: a progressive file
-// is read whole by jpeg_start_decompress, and a sequential Huffman scan must hold at least two
-// bits a block (below); only the rest shows while the lines are decoded.
+// of data would decode "successfully". Which warning shows the loss depends on the coding:
+// - Huffman: the bit reader reads ahead past the end of the data while it decodes the last MCU row,
+//   so "premature end of JPEG file" also comes for a file whose data is whole and whose end marker
+//   is missing, and proves nothing. Bits that are needed and not there give "premature end of data
+//   segment" (after the first warning when the file ends): that one ends the decode as an error,
+//   wherever it comes.
+// - Arithmetic: the reader makes up missing bits without a word, so the file's end before the
+//   last line ends the decode as an error, as it may for a file that lacks only its end marker.
+// A file of several scans that ends cleanly after a whole scan cannot be told from one that lacks
+// only its end marker, and loads at the quality of the scans it has.
+//
+// As far as the form allows, the data is known to be there before the pixels are allocated: a
+// file of several scans is read whole by jpeg_start_decompress, and a sequential Huffman scan must
+// hold at least two bits a block (below); only the rest shows while the lines are decoded.
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -25,19 +36,24 @@ namespace {
 struct ErrorJump {
   jpeg_error_mgr base;
   std::jmp_buf jump;
-  bool linesRead;  // every line is decoded: what is missing after that (an end marker) is harmless
-  bool dataEnded;  // the scan data ran out before the last line
+  bool huffman;     // the header is read and the data is Huffman-coded: the file's end proves nothing
+  bool linesRead;   // every line is decoded: the file's end after that (a missing end marker) is harmless
+  bool dataEnded;   // the data ran out: the reason when the decode fails
+  bool overMemory;  // libjpeg's buffers did not fit in what the picture leaves of the cap
 };
 
-void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
+void OnError(j_common_ptr info) {
+  auto* err = reinterpret_cast<ErrorJump*>(info->err);
+  err->overMemory = info->err->msg_code == JERR_NO_BACKING_STORE;
+  std::longjmp(err->jump, 1);
+}
 void OnMessage(j_common_ptr) {}
 void OnWarning(j_common_ptr info, int level) {
   auto* err = reinterpret_cast<ErrorJump*>(info->err);
   const int code = info->err->msg_code;
-  if (level < 0 && !err->linesRead && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
-    err->dataEnded = true;
-    std::longjmp(err->jump, 1);
-  }
+  if (level >= 0 || (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF)) return;
+  err->dataEnded = true;
+  if (code == JWRN_HIT_MARKER || (!err->huffman && !err->linesRead)) std::longjmp(err->jump, 1);
 }
 
 // The compressed data larger than this is refused (the pixels' own limit is 256 MiB).
@@ -60,6 +76,16 @@ bool ScanDataCanCover(const jpeg_decompress_struct& d) {
   for (int i = 0; i < d.comps_in_scan; ++i)
     blocks += std::uint64_t{d.cur_comp_info[i]->width_in_blocks} * d.cur_comp_info[i]->height_in_blocks;
   return std::uint64_t{d.src->bytes_in_buffer} * 8 >= blocks * 2;
+}
+
+// A file of several scans keeps every coefficient of the picture until its last scan is read
+// (6 bytes a pixel at 4:4:4, 3 at 4:2:0). libjpeg holds those buffers to max_memory_to_use and,
+// having no backing store, fails in jpeg_start_decompress before it allocates them when they do
+// not fit; its buffers of a few lines are not counted. They get what the picture leaves of the
+// cap. A limit of 0 would mean none: when nothing is left, one byte still refuses the buffers.
+void LimitWorkingMemory(jpeg_decompress_struct* d) {
+  const std::uint64_t pictureBytes = std::uint64_t{d->output_width} * d->output_height * 4;
+  d->mem->max_memory_to_use = static_cast<long>(std::max<std::uint64_t>(picture::kMaxPixelBytes - pictureBytes, 1));
 }
 
 // Reads every scan of a file of several scans; sets up the single scan of any other.
@@ -92,13 +118,19 @@ struct Decompress {
   ~Decompress() { jpeg_destroy_decompress(&d); }
 };
 
-HRESULT DataError(const Decompress& j) {
-  if (j.err.dataEnded) {
-    char line[160];
-    std::snprintf(line, sizeof line, "[loader] JPEG %u x %u refused: its scan data ends before the last line\n",
-                  static_cast<unsigned>(j.d.image_width), static_cast<unsigned>(j.d.image_height));
-    plat::DebugWrite(line);
+void Refused(const Decompress& j, const char* reason) {
+  char line[160];
+  std::snprintf(line, sizeof line, "[loader] JPEG %u x %u refused: %s\n", static_cast<unsigned>(j.d.image_width),
+                static_cast<unsigned>(j.d.image_height), reason);
+  plat::DebugWrite(line);
+}
+
+HRESULT Failure(const Decompress& j) {
+  if (j.err.overMemory) {
+    Refused(j, "its decode buffers and the picture would pass 256 MiB");
+    return KIVO_E_PICTURE_SIZE;
   }
+  if (j.err.dataEnded) Refused(j, "its scan data ends before the last line");
   return KIVO_E_PICTURE_DATA;
 }
 
@@ -120,14 +152,16 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   if (!picture::SizeAllowed(j.d.output_width, j.d.output_height)) return KIVO_E_PICTURE_SIZE;
   if (!ScanDataCanCover(j.d)) {
     j.err.dataEnded = true;
-    return DataError(j);
+    return Failure(j);
   }
-  if (!Start(&j.d, &j.err)) return DataError(j);
+  j.err.huffman = !j.d.arith_code;
+  LimitWorkingMemory(&j.d);
+  if (!Start(&j.d, &j.err)) return Failure(j);
   ref_ptr<IKBg> image = picture::NewImage(static_cast<std::int32_t>(j.d.output_width),
                                   static_cast<std::int32_t>(j.d.output_height), 0);
   if (!image) return KIVO_E_PICTURE_OBJECT;
   if (!ReadRows(&j.d, &j.err, reinterpret_cast<JSAMPROW*>(const_cast<std::uint32_t**>(image->GetRowTable())))) {
-    return DataError(j);
+    return Failure(j);
   }
   picture::ClearTopBytes(image.Get());  // BGRX fills it with 255; a picture without alpha carries 0
   image.CopyTo(out);

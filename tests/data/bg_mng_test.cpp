@@ -284,49 +284,112 @@ TEST_F(BgMngTest, RefusesDamagedAndOversizedPictures) {
 
 // libjpeg only warns when the scan data runs out and makes up the missing lines, so a 176-byte
 // file whose header says 8192 x 8192 decoded to a grey picture of 256 MiB reported as success.
-// Data that ends before the last line, or a marker where data should be, is now refused with its
-// reason; whole pictures, progressive ones included, still load.
-TEST_F(BgMngTest, RefusesAJpegWhoseScanDataEndsEarly) {
+// Data that ends inside a scan, or a marker where data should be, is refused with its reason.
+// A file whose data is whole but whose end marker is missing loads as the whole file does:
+// libjpeg's Huffman reader reads ahead past the data, so the file's end came before the last line.
+TEST_F(BgMngTest, RefusesAJpegWhoseScanDataEndsEarlyButLoadsOneLackingOnlyItsEndMarker) {
   const std::string reproducer = ReadWholeFile(KIVO_REGRESSIONS_DIR "/picture/jpeg_scan_data_ends_before_last_line");
+  const std::string noEnd = ReadWholeFile(KIVO_REGRESSIONS_DIR "/picture/jpeg_whole_scan_data_without_end_marker");
   ASSERT_FALSE(reproducer.empty());
+  ASSERT_FALSE(noEnd.empty());
+  auto load = [&](const std::string& bytes, HRESULT* hr) {
+    IKBg* out = nullptr;
+    ref_ptr<IKStream> s = MemStream(bytes);
+    *hr = mng_->LoadStream(s.Get(), &out);
+    return ref_ptr<IKBg>::Adopt(out);
+  };
   struct Form {
     const char* what;
     std::string bytes;
+    bool cutInLastScan;  // also refused when cut halfway through its last scan's data
   };
-  const Form forms[] = {{"baseline", fixture::Jpeg(256, 256, 200, 100, 50)},
-                        {"progressive", fixture::Jpeg(256, 256, 200, 100, 50, true)}};
+  const Form forms[] = {{"baseline", fixture::JpegNoise(fixture::kJpegBaseline, 333, 201), true},
+                        {"progressive", fixture::JpegNoise(fixture::kJpegProgressive, 333, 201), true},
+                        {"greyscale", fixture::JpegNoise(fixture::kJpegGrey, 333, 201), true},
+                        {"restart markers", fixture::JpegNoise(fixture::kJpegRestart, 333, 201), true},
+                        {"baseline 1 x 1", fixture::JpegNoise(fixture::kJpegBaseline, 1, 1), false},
+                        {"solid baseline", fixture::Jpeg(256, 256, 200, 100, 50), false},
+                        {"solid progressive", fixture::Jpeg(256, 256, 200, 100, 50, true), false},
+                        {"regression file with its end marker", noEnd + "\xFF\xD9", false}};
+  std::vector<std::pair<std::string, std::string>> bad = {{"header of 8192 x 8192 over 17 bytes of data", reproducer}};
   for (const Form& f : forms) {
     SCOPED_TRACE(f.what);
-    IKBg* out = nullptr;
-    ref_ptr<IKStream> whole = MemStream(f.bytes);
-    ASSERT_EQ(mng_->LoadStream(whole.Get(), &out), S_OK);
-    ref_ptr<IKBg> picture = ref_ptr<IKBg>::Adopt(out);
-    const std::vector<std::uint32_t> pixels = Pixels(picture.Get());
-    ASSERT_EQ(pixels.size(), 256u * 256u);
-    for (std::size_t i : {std::size_t{0}, pixels.size() - 1}) {
-      EXPECT_NEAR(static_cast<int>(pixels[i] >> 16 & 0xFF), 200, 3);
-      EXPECT_NEAR(static_cast<int>(pixels[i] & 0xFF), 50, 3);
+    const std::size_t size = f.bytes.size();
+    ASSERT_EQ(f.bytes.substr(size - 2), "\xFF\xD9");
+    if (f.cutInLastScan) {
+      // Halfway through the last scan's data (after its header).
+      const std::size_t scan = f.bytes.rfind("\xFF\xDA");
+      ASSERT_NE(scan, std::string::npos);
+      const std::size_t data = scan + 2 + (static_cast<unsigned char>(f.bytes[scan + 2]) << 8) +
+                               static_cast<unsigned char>(f.bytes[scan + 3]);
+      ASSERT_GT(size - 2, data + 64);
+      bad.emplace_back(std::string(f.what) + " cut in its last scan", f.bytes.substr(0, (data + size - 2) / 2));
     }
+    HRESULT hr = E_FAIL;
+    ref_ptr<IKBg> whole = load(f.bytes, &hr);
+    ASSERT_EQ(hr, S_OK);
+    debug_.clear();
+    ref_ptr<IKBg> cut = load(f.bytes.substr(0, size - 2), &hr);
+    EXPECT_EQ(hr, S_OK) << debug_;
+    if (!cut) continue;
+    std::int32_t w = 0, h = 0, cw = 0, ch = 0;
+    whole->GetSize(&w, &h);
+    cut->GetSize(&cw, &ch);
+    EXPECT_EQ(cw, w);
+    EXPECT_EQ(ch, h);
+    EXPECT_TRUE(Pixels(cut.Get()) == Pixels(whole.Get()));
   }
-  const std::size_t scan = forms[0].bytes.find("\xFF\xDA");  // the baseline file's only scan
-  ASSERT_NE(scan, std::string::npos);
-  const std::size_t middle = (scan + forms[0].bytes.size()) / 2;
-  std::string marker = forms[0].bytes;
+  const std::string& baseline = forms[5].bytes;
+  const std::size_t scan = baseline.find("\xFF\xDA");  // the solid baseline file's only scan
+  const std::size_t middle = (scan + baseline.size()) / 2;
+  std::string marker = baseline;
   marker.replace(middle, 2, "\xFF\xD9");
-  const std::vector<std::pair<const char*, std::string>> bad = {
-      {"header of 8192 x 8192 over 17 bytes of data", reproducer},
-      {"baseline cut in its scan", forms[0].bytes.substr(0, middle)},
-      {"baseline with a marker inside its scan", marker},
-      {"progressive cut in its scans", forms[1].bytes.substr(0, forms[1].bytes.size() * 2 / 3)},
-  };
+  bad.emplace_back("solid baseline with a marker inside its scan", marker);
+  bad.emplace_back("solid progressive cut in its scans", forms[6].bytes.substr(0, forms[6].bytes.size() * 2 / 3));
+  // Arithmetic-coded data shows no loss but the file's end: it stays refused before the last line.
+  const std::string arithmetic = fixture::JpegNoise(fixture::kJpegArithmetic, 333, 201);
+  bad.emplace_back("arithmetic cut in its scan", arithmetic.substr(0, arithmetic.size() / 2));
   for (const auto& [what, bytes] : bad) {
     SCOPED_TRACE(what);
     debug_.clear();
-    IKBg* out = nullptr;
-    ref_ptr<IKStream> s = MemStream(bytes);
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(load(bytes, &hr).IsValid());
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_NE(debug_.find("its scan data ends before the last line"), std::string::npos) << debug_;
+  }
+}
+
+// A file of several scans keeps every coefficient until its last scan is read: 6 bytes a pixel at
+// 4:4:4 besides the picture's 4. A complete 364-byte progressive file of 8192 x 8192 took 665 MB.
+// The picture and libjpeg's buffers together stay within 256 MiB, checked before either exists.
+TEST_F(BgMngTest, RefusesAJpegWhoseDecodeBuffersAndPicturePassTheCap) {
+  const std::string reproducer =
+      ReadWholeFile(KIVO_REGRESSIONS_DIR "/picture/jpeg_progressive_444_8192_square_buffers_pass_the_cap");
+  ASSERT_FALSE(reproducer.empty());
+  const std::string screen = fixture::JpegNoise(fixture::kJpegProgressive444, 800, 600);
+  ref_ptr<IKStream> s = MemStream(screen);
+  IKBg* out = nullptr;
+  ASSERT_EQ(mng_->LoadStream(s.Get(), &out), S_OK);
+  ref_ptr<IKBg> picture = ref_ptr<IKBg>::Adopt(out);
+  std::int32_t w = 0, h = 0;
+  picture->GetSize(&w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  // The same header claiming 6000 x 6000: 137 MiB of picture and 206 MiB of coefficients.
+  std::string claimed = screen;
+  const std::size_t frame = claimed.find("\xFF\xC2");
+  ASSERT_NE(frame, std::string::npos);
+  claimed.replace(frame + 5, 4, "\x17\x70\x17\x70");
+  const std::pair<const char*, std::string> bad[] = {{"arithmetic-coded 8192 x 8192", reproducer},
+                                                      {"Huffman-coded 6000 x 6000", claimed}};
+  for (const auto& [what, bytes] : bad) {
+    SCOPED_TRACE(what);
+    debug_.clear();
+    out = nullptr;
+    s = MemStream(bytes);
     EXPECT_EQ(mng_->LoadStream(s.Get(), &out), E_FAIL);
     EXPECT_EQ(out, nullptr);
-    EXPECT_NE(debug_.find("its scan data ends before the last line"), std::string::npos) << debug_;
+    EXPECT_NE(debug_.find("its decode buffers and the picture would pass 256 MiB"), std::string::npos) << debug_;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -83,7 +84,11 @@ std::string Png(PngKind kind, int width, int height, bool interlaced) {
   return out;
 }
 
-std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive) {
+namespace {
+
+// Encodes pixels (rows of width samples of 1 or 3 bytes) in the form.
+std::string EncodeJpeg(JpegForm form, int width, int height, const std::vector<unsigned char>& pixels) {
+  const int components = form == kJpegGrey ? 1 : 3;
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -93,16 +98,19 @@ std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uin
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = width;
   c.image_height = height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
+  if (form == kJpegProgressive444)
+    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  if (form == kJpegProgressive || form == kJpegProgressive444) jpeg_simple_progression(&c);
+  if (form == kJpegRestart) c.restart_interval = 1;
+  if (form == kJpegArithmetic) c.arith_code = TRUE;
   jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row;
-  for (int x = 0; x < width; ++x) row.insert(row.end(), {r, g, b});
+  const std::size_t stride = static_cast<std::size_t>(width) * components;
   while (c.next_scanline < c.image_height) {
-    JSAMPROW p = row.data();
+    JSAMPROW p = const_cast<unsigned char*>(pixels.data() + c.next_scanline * stride);
     jpeg_write_scanlines(&c, &p, 1);
   }
   jpeg_finish_compress(&c);
@@ -110,6 +118,24 @@ std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uin
   jpeg_destroy_compress(&c);
   std::free(mem);
   return out;
+}
+
+}  // namespace
+
+std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive) {
+  std::vector<unsigned char> pixels;
+  for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b});
+  return EncodeJpeg(progressive ? kJpegProgressive : kJpegBaseline, width, height, pixels);
+}
+
+std::string JpegNoise(JpegForm form, int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * (form == kJpegGrey ? 1 : 3));
+  std::uint32_t state = 12345;
+  for (unsigned char& p : pixels) {
+    state = state * 1664525u + 1013904223u;
+    p = static_cast<unsigned char>(state >> 24);
+  }
+  return EncodeJpeg(form, width, height, pixels);
 }
 
 std::uint32_t BmpPalette(int index) {

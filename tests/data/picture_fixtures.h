@@ -17,6 +17,11 @@ std::uint32_t PaletteColour(int index);
 
 // A solid-colour JPEG, baseline or progressive.
 std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive = false);
+// JPEG forms: Huffman-coded 4:2:0 baseline, progressive, greyscale, with a restart marker after
+// every MCU, progressive 4:4:4; and arithmetic-coded baseline.
+enum JpegForm { kJpegBaseline, kJpegProgressive, kJpegGrey, kJpegRestart, kJpegProgressive444, kJpegArithmetic };
+// A width x height JPEG of noise in the form: every block costs many bits.
+std::string JpegNoise(JpegForm form, int width, int height);
 
 // A BMP of Colour(x, y): 24-bit bottom-up, or 32-bit (top-down when asked, alpha kept).
 std::string Bmp(int bits, int width, int height, bool topDown);
