@@ -73,6 +73,8 @@ struct Engine {
     // engine, whose teardown drops it (a harness that reports errors would else touch a slot
     // already destroyed at exit).
     GetOutputHandler();
+    // The same for the image manager's slot, which the character-file reader asks for.
+    KivoIfSingleton<IKBgMng>::Slot();
   }
   std::unique_ptr<EngineScope> scope;
   std::set<std::string> modules;

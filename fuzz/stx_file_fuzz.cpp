@@ -1,70 +1,17 @@
-// Standing-character files: the archive, its "info" tree, the layer pictures and the composition
-// of every costume and face the tree names. Ciphers pass bytes through, so mutations reach the
-// index, the tree and the members. The picture modules are loaded from module/ beside the
-// harness when present; without them only the tree is walked.
+// Standing-character files: the archive, its "info" tree, the layer pictures (through the build's
+// loader and blitcore_v2 modules) and the composition of every costume and face the tree names.
+// Ciphers pass bytes through, so mutations reach the index, the tree and the members.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/data/mem_stream.h"
-#include "engine/engine_classes.h"
 #include "engine/graphics/stand/stx_file.h"
-#include "engine/interfaces/ids.h"
-#include "engine/interfaces/secure.h"
-#include "engine/runtime/object/interface_mng.h"
+#include "engine/interfaces/cdb.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-class PassCipher final : public KivoRefObject<IKSecure> {
- public:
-  HRESULT Encipher(IKBuffer* in, IKBuffer** out) override { return Copy(in, out); }
-  HRESULT Decipher(IKBuffer* in, IKBuffer** out) override { return Copy(in, out); }
-
- private:
-  static HRESULT Copy(IKBuffer* in, IKBuffer** out) {
-    if (!in || !out) return E_FAIL;
-    IKBuffer* b = nullptr;
-    if (GetInterfaceMng()->CreateInstance(kivo_id::CLSID_KivoBuffer, reinterpret_cast<IUnknown**>(&b)) < 0 || !b)
-      return E_FAIL;
-    if (b->Alloc(in->GetSize()) < 0) {
-      b->Release();
-      return E_FAIL;
-    }
-    if (in->GetSize()) std::memcpy(b->GetData(), in->GetData(), in->GetSize());
-    *out = b;
-    return S_OK;
-  }
-};
-
-class PassSecureMng final : public KivoRefObject<IKSecureMng> {
- public:
-  HRESULT Reserved() override { return E_FAIL; }
-  const GUID* NewCipherId() override { return &id_; }
-  HRESULT CreateCipher(const GUID* id, IKSecure** out) override {
-    if (!id || !out) return E_FAIL;
-    *out = new PassCipher();
-    (*out)->AddRef();
-    return S_OK;
-  }
-
- private:
-  GUID id_{};
-};
-
-EngineScope* Engine() {
-  static EngineScope* engine = [] {
-    auto* scope = new EngineScope(&RegisterEngineClasses);
-    IKInterfaceMng* mng = GetInterfaceMng();
-    KivoRegisterClass<PassSecureMng>(mng, kivo_id::CLSID_SecureMng);
-    mng->LoadModule("module/blitcore_v2.dll");
-    mng->LoadModule("module/loader.dll");
-    return scope;
-  }();
-  return engine;
-}
 
 // The names of the values directly under path.
 std::vector<std::string> ValueNames(IKCDBNode* root, const char* path) {
@@ -81,10 +28,12 @@ std::vector<std::string> ValueNames(IKCDBNode* root, const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Engine();
-  ref_ptr<KivoMemStream> stream(new KivoMemStream());
-  if (size) stream->Write(data, static_cast<std::uint32_t>(size));
-  stream->Seek(0);
+  static const bool ready = [] {
+    fuzz::InstallPassThroughCipher();
+    return fuzz::LoadBuildModule("blitcore_v2") && fuzz::LoadBuildModule("loader");
+  }();
+  if (!ready) std::abort();
+  ref_ptr<KivoMemStream> stream = fuzz::InputStream(data, size);
   ref_ptr<KivoStxFile> file(new KivoStxFile());
   if (file->Open(stream.Get()) < 0) return 0;
   IKCDBNode* info = file->Info();

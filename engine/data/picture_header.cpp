@@ -23,44 +23,96 @@ bool PngSize(IKStream* s, PictureHeaderSize* out) {
   return true;
 }
 
+// The information header sizes the BMP loader takes: its width and height sit where the 40-byte
+// form has them. Older forms (the 12-byte core header) put them elsewhere.
+bool KnownBmpInfoSize(std::uint32_t n) { return n == 40 || n == 52 || n == 56 || n == 108 || n == 124; }
+
 // The file header, then the information header's width and height (negative: rows top-down).
 bool BmpSize(IKStream* s, PictureHeaderSize* out) {
   std::uint8_t h[26];
-  if (!ReadExact(s, h, sizeof h) || h[0] != 'B' || h[1] != 'M') return false;
+  if (!ReadExact(s, h, sizeof h) || h[0] != 'B' || h[1] != 'M' || !KnownBmpInfoSize(GetU32LE(h, 14))) return false;
   const std::int64_t height = static_cast<std::int32_t>(GetU32LE(h, 22));
   out->width = static_cast<std::int32_t>(GetU32LE(h, 18));
   out->height = height < 0 ? -height : height;
   return true;
 }
 
+// A stream read a block at a time. Reads past the end fail; skips are checked against the size.
+class ByteReader {
+ public:
+  explicit ByteReader(IKStream* s) : s_(s), size_(s->GetSize()), pos_(s->Tell()) {}
+
+  bool Byte(std::uint8_t* b) {
+    if (pos_ < start_ || pos_ >= start_ + count_) {
+      if (pos_ >= size_) return false;
+      start_ = pos_;
+      s_->Seek(static_cast<std::uint32_t>(pos_));
+      count_ = s_->Tell() == pos_ ? s_->Read(block_, sizeof block_) : 0;
+      if (count_ == 0) return false;
+    }
+    *b = block_[pos_++ - start_];
+    return true;
+  }
+  bool Bytes(std::uint8_t* dst, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (!Byte(dst + i)) return false;
+    return true;
+  }
+  bool Skip(std::uint32_t n) {
+    pos_ += n;
+    return pos_ <= size_;
+  }
+
+ private:
+  IKStream* s_;
+  std::uint64_t size_;
+  std::uint64_t pos_;
+  std::uint64_t start_ = 0;
+  std::uint32_t count_ = 0;
+  std::uint8_t block_[512];
+};
+
 bool IsFrameMarker(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
-// The markers in order up to the first frame header (SOF0 to SOF15), skipping each segment by its
-// length. Every step moves on by at least two bytes, so the walk ends within the stream.
-bool JpegSize(IKStream* s, PictureHeaderSize* out) {
-  std::uint8_t b[2];
-  if (!ReadExact(s, b, 2) || b[0] != 0xFF || b[1] != 0xD8) return false;
-  const std::uint64_t size = s->GetSize();
+// The next marker as libjpeg finds it between segments: it passes over any bytes up to an 0xFF,
+// then fill bytes (more 0xFF), and takes "FF 00" (a stuffed zero) for more bytes to pass over.
+bool NextMarker(ByteReader* in, std::uint8_t* marker) {
   for (;;) {
-    if (!ReadExact(s, b, 1) || b[0] != 0xFF) return false;
-    std::uint8_t m = 0xFF;
-    while (m == 0xFF)  // fill bytes
-      if (!ReadExact(s, &m, 1)) return false;
-    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a segment
-    if (m == 0xD8 || m == 0xD9 || m == 0xDA || m == 0x00) return false;  // no frame header before the data
-    std::uint8_t seg[7];
-    if (!ReadExact(s, seg, 2)) return false;
-    const std::uint32_t length = GetU16BE(seg);
-    if (length < 2) return false;
-    if (IsFrameMarker(m)) {
-      if (length < 7 || !ReadExact(s, seg + 2, 5)) return false;
-      out->height = GetU16BE(seg, 3);
-      out->width = GetU16BE(seg, 5);
+    std::uint8_t b = 0;
+    while (b != 0xFF)
+      if (!in->Byte(&b)) return false;
+    while (b == 0xFF)
+      if (!in->Byte(&b)) return false;
+    if (b != 0x00) {
+      *marker = b;
       return true;
     }
-    const std::uint64_t next = std::uint64_t{s->Tell()} + length - 2;
-    if (next > size) return false;
-    s->Seek(static_cast<std::uint32_t>(next));
+  }
+}
+
+// The markers in order up to the first frame header (SOF0 to SOF15), skipping each segment by its
+// length, so that no stray byte between segments hides the size of a picture libjpeg decodes.
+// Every step reads at least one byte, so the walk ends within the stream.
+bool JpegSize(IKStream* s, PictureHeaderSize* out) {
+  ByteReader in(s);
+  std::uint8_t b[7];
+  if (!in.Bytes(b, 2) || b[0] != 0xFF || b[1] != 0xD8) return false;
+  for (;;) {
+    std::uint8_t m = 0;
+    if (!NextMarker(&in, &m)) return false;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a segment
+    if (m == 0xD8 || m == 0xD9 || m == 0xDA) return false;  // no frame header before the data
+    if (!in.Bytes(b, 2)) return false;
+    const std::uint32_t length = GetU16BE(b);
+    if (IsFrameMarker(m)) {
+      if (length < 7 || !in.Bytes(b + 2, 5)) return false;
+      out->height = GetU16BE(b, 3);
+      out->width = GetU16BE(b, 5);
+      return true;
+    }
+    // A length under 2 covers only its own two bytes: where libjpeg takes such a segment (APPn,
+    // COM), it goes on right after them.
+    if (length > 2 && !in.Skip(length - 2)) return false;
   }
 }
 

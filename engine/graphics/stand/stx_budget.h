@@ -7,6 +7,11 @@
 // each face layer picture, each composed frame (its rectangle) and the flattened copy of the
 // costume. A character is never larger than a few screens, and a file of a few bytes must not
 // make a face change cost more than one 4096 x 4096 picture.
+//
+// Only pictures count, not the decoder's working memory. libjpeg keeps every coefficient of a
+// progressive or multi-scan JPEG while it decodes (6 bytes a pixel at 4:4:4), so a 4096 x 4096
+// progressive layer still costs about 170 MB at its peak, 64 MiB of it the picture. That is left
+// as it is: the loader bounds a decode on its own.
 #include <cstdint>
 
 class StxFaceBudget {

@@ -8,6 +8,9 @@
 
 #include "engine/data/mem_stream.h"
 #include "engine/graphics/stand/stx_file.h"
+#include "engine/interfaces/cache.h"
+#include "engine/interfaces/ids.h"
+#include "engine/runtime/object/interface_mng.h"
 #include "tests/graphics/stand/stx_fixture.h"
 #include "tests/support/test_files.h"
 
@@ -396,6 +399,34 @@ TEST_F(StxFileTest, LayerPicturesAndTheCostumeCopyCountInTheFaceBudget) {
   KivoRect rect = {};
   EXPECT_EQ(OpenBytes(b.Bytes())->LoadLayer(kUniform.layer, 0, &image, &rect), E_FAIL);
   EXPECT_FALSE(image);
+}
+
+// One 0x00 after its JFIF header hid a 126-byte JPEG's 8192 x 8192 from the header reader, so a
+// face change decoded it whole (256 MiB) before the budget refused it, and the refused picture
+// stayed in the picture cache. As costume or as face it is now refused before it is decoded.
+TEST_F(StxFileTest, AJpegWhoseSizeHidesBehindAStrayByteIsNotDecoded) {
+  const std::string jpeg = ReadWholeFile(KIVO_REGRESSIONS_DIR "/picture_header/jpeg_stray_byte_hides_its_size");
+  ASSERT_EQ(jpeg.size(), 126u);
+  IUnknown* found = nullptr;
+  GetInterfaceMng()->GetInstance(kivo_id::IID_SharedImageCache, &found);
+  ref_ptr<IKIfCash1> cache;
+  *cache.ReceivePointer() = static_cast<IKIfCash1*>(found);
+  ASSERT_TRUE(cache);
+  for (const FaceLayer& layer : {FaceLayer{kUniform.layer, kClothRect, 0, nullptr}, kSmile}) {
+    SCOPED_TRACE(layer.name);
+    StxBuilder b = FixtureCharacter();
+    b.Layer(layer.name, layer.rect, jpeg);
+    const std::string path = WriteStx(std::string(layer.name) + ".stx", b.Bytes());
+    ref_ptr<KivoStxFile> file(new KivoStxFile());
+    ASSERT_EQ(file->Open(path.c_str()), S_OK);
+    debug_.clear();
+    StxLayerSet set;
+    EXPECT_EQ(file->GetData(kUniform.name, 1, &set, false), E_FAIL);
+    EXPECT_NE(debug_.find("[stx] layer picture " + std::string(layer.name) + ": 8192 x 8192 makes the face"),
+              std::string::npos)
+        << debug_;
+    EXPECT_FALSE(cache->Contains(("[" + path + ":" + layer.name + "]").c_str()));
+  }
 }
 
 TEST_F(StxFileTest, TruncatedAndGarbledArchivesFailToOpen) {
