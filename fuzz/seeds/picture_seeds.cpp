@@ -1,5 +1,5 @@
 // Seeds for the picture loaders: small PNG (every colour type, one interlaced), JPEG (baseline,
-// progressive 4:4:4, restart markers, greyscale, arithmetic-coded) and BMP
+// progressive 4:4:4, restart markers, greyscale, arithmetic-coded, CMYK and YCCK) and BMP
 // pictures from the test fixtures' writers, and a PNG with a layer description that the build
 // turns into a ".lyr" picture with kivo-lyr (written to the folder given second).
 #include <string>
@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   fuzz::WriteFile(dir / "restart.jpg", fixture::JpegNoise(fixture::kJpegRestart, 17, 9));
   fuzz::WriteFile(dir / "grey.jpg", fixture::JpegNoise(fixture::kJpegGrey, 9, 5));
   fuzz::WriteFile(dir / "arithmetic.jpg", fixture::JpegNoise(fixture::kJpegArithmetic, 9, 9));
+  const std::vector<std::array<std::uint8_t, 4>> inks = {{255, 0, 128, 200}, {10, 250, 90, 255}};
+  fuzz::WriteFile(dir / "cmyk.jpg", fixture::JpegInk(fixture::kJpegCmyk, false, 20, 9, inks));
+  fuzz::WriteFile(dir / "ycck_progressive.jpg", fixture::JpegInk(fixture::kJpegYcck, true, 20, 9, inks));
+  fuzz::WriteFile(dir / "cmyk_unmarked.jpg", fixture::JpegInk(fixture::kJpegCmykUnmarked, false, 9, 9, inks));
   fuzz::WriteFile(dir / "bottom_up24.bmp", fixture::Bmp(24, 5, 3, false));
   fuzz::WriteFile(dir / "top_down32.bmp", fixture::Bmp(32, 3, 2, true));
   fuzz::WriteFile(dir / "palette8.bmp", fixture::Bmp8(6, 2));

@@ -17,6 +17,12 @@
 // As far as the form allows, the data is known to be there before the pixels are allocated: a
 // file of several scans is read whole by jpeg_start_decompress, and a sequential Huffman scan must
 // hold at least two bits a block (below); only the rest shows while the lines are decoded.
+//
+// libjpeg turns CMYK and YCCK into nothing but CMYK, so those files are decoded as CMYK into the
+// picture's own rows (four bytes a pixel either way, so the memory rules hold as they are) and
+// converted in place, without colour profiles. With Adobe's APP14 marker the bytes are stored
+// inverted, as image editors write them (255 is no ink); a four-component file without it is
+// taken to store plain ink amounts (255 is full ink).
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared first.
@@ -40,12 +46,20 @@ struct ErrorJump {
   bool linesRead;   // every line is decoded: the file's end after that (a missing end marker) is harmless
   bool dataEnded;   // the data ran out: the reason when the decode fails
   bool overMemory;  // libjpeg's buffers did not fit in what the picture leaves of the cap
+  bool headerRead;  // the data's end from here on is the scan data's
+  char reason[JMSG_LENGTH_MAX];  // libjpeg's words for what stopped the decode
 };
 
-void OnError(j_common_ptr info) {
+// Keeps libjpeg's message for what stops the decode, then leaves through the jump.
+[[noreturn]] void Stop(j_common_ptr info) {
   auto* err = reinterpret_cast<ErrorJump*>(info->err);
-  err->overMemory = info->err->msg_code == JERR_NO_BACKING_STORE;
+  info->err->format_message(info, err->reason);
   std::longjmp(err->jump, 1);
+}
+
+void OnError(j_common_ptr info) {
+  reinterpret_cast<ErrorJump*>(info->err)->overMemory = info->err->msg_code == JERR_NO_BACKING_STORE;
+  Stop(info);
 }
 void OnMessage(j_common_ptr) {}
 void OnWarning(j_common_ptr info, int level) {
@@ -53,18 +67,40 @@ void OnWarning(j_common_ptr info, int level) {
   const int code = info->err->msg_code;
   if (level >= 0 || (code != JWRN_HIT_MARKER && code != JWRN_JPEG_EOF)) return;
   err->dataEnded = true;
-  if (code == JWRN_HIT_MARKER || (!err->huffman && !err->linesRead)) std::longjmp(err->jump, 1);
+  if (code == JWRN_HIT_MARKER || (!err->huffman && !err->linesRead)) Stop(info);
 }
 
 // The compressed data larger than this is refused (the pixels' own limit is 256 MiB).
 constexpr std::uint32_t kMaxFileBytes = 256u << 20;
 
+bool Inked(const jpeg_decompress_struct& d) { return d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK; }
+
+// R = C * K / 255 and so on, rounded, on bytes where 255 is no ink; the top byte 0, as a picture
+// without alpha carries.
+void CmykToBgrx(IKBg* image, bool inverted) {
+  std::int32_t w = 0, h = 0;
+  image->GetSize(&w, &h);
+  std::uint32_t* p = image->GetPixels();
+  const std::uint64_t n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  const unsigned flip = inverted ? 0 : 255;
+  auto scale = [](unsigned a, unsigned b) {
+    const unsigned t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+  };
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const auto* ink = reinterpret_cast<const unsigned char*>(p + i);
+    const unsigned k = ink[3] ^ flip;
+    p[i] = (scale(ink[0] ^ flip, k) << 16) | (scale(ink[1] ^ flip, k) << 8) | scale(ink[2] ^ flip, k);
+  }
+}
+
 bool ReadHeader(jpeg_decompress_struct* d, ErrorJump* err, const unsigned char* data, unsigned long size) {
   if (setjmp(err->jump)) return false;
   jpeg_mem_src(d, data, size);
   jpeg_read_header(d, TRUE);
-  d->out_color_space = JCS_EXT_BGRX;
+  d->out_color_space = Inked(*d) ? JCS_CMYK : JCS_EXT_BGRX;
   jpeg_calc_output_dimensions(d);
+  err->headerRead = true;
   return true;
 }
 
@@ -119,7 +155,7 @@ struct Decompress {
 };
 
 void Refused(const Decompress& j, const char* reason) {
-  char line[160];
+  char line[64 + JMSG_LENGTH_MAX];
   std::snprintf(line, sizeof line, "[loader] JPEG %u x %u refused: %s\n", static_cast<unsigned>(j.d.image_width),
                 static_cast<unsigned>(j.d.image_height), reason);
   plat::DebugWrite(line);
@@ -130,7 +166,10 @@ HRESULT Failure(const Decompress& j) {
     Refused(j, "its decode buffers and the picture would pass 256 MiB");
     return KIVO_E_PICTURE_SIZE;
   }
-  if (j.err.dataEnded) Refused(j, "its scan data ends before the last line");
+  if (j.err.dataEnded && j.err.headerRead)
+    Refused(j, "its scan data ends before the last line");
+  else
+    Refused(j, j.err.reason[0] ? j.err.reason : "libjpeg stopped before the last line");
   return KIVO_E_PICTURE_DATA;
 }
 
@@ -148,7 +187,7 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   std::vector<unsigned char> data(size - start);
   if (!picture::ReadExact(s, data.data(), static_cast<std::uint32_t>(data.size()))) return KIVO_E_PICTURE_DATA;
   Decompress j;
-  if (!ReadHeader(&j.d, &j.err, data.data(), static_cast<unsigned long>(data.size()))) return KIVO_E_PICTURE_DATA;
+  if (!ReadHeader(&j.d, &j.err, data.data(), static_cast<unsigned long>(data.size()))) return Failure(j);
   if (!picture::SizeAllowed(j.d.output_width, j.d.output_height)) return KIVO_E_PICTURE_SIZE;
   if (!ScanDataCanCover(j.d)) {
     j.err.dataEnded = true;
@@ -163,7 +202,10 @@ HRESULT Decode(IKStream* s, IKBg** out) {
   if (!ReadRows(&j.d, &j.err, reinterpret_cast<JSAMPROW*>(const_cast<std::uint32_t**>(image->GetRowTable())))) {
     return Failure(j);
   }
-  picture::ClearTopBytes(image.Get());  // BGRX fills it with 255; a picture without alpha carries 0
+  if (j.d.out_color_space == JCS_CMYK)
+    CmykToBgrx(image.Get(), j.d.saw_Adobe_marker);
+  else
+    picture::ClearTopBytes(image.Get());  // BGRX fills it with 255; a picture without alpha carries 0
   image.CopyTo(out);
   return S_OK;
 }

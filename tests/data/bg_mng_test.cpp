@@ -393,6 +393,76 @@ TEST_F(BgMngTest, RefusesAJpegWhoseDecodeBuffersAndPicturePassTheCap) {
   }
 }
 
+// libjpeg turns CMYK and YCCK only into CMYK: asked for BGRX, it refused these files, and the load
+// failed with nothing said. They load, converted without colour profiles.
+TEST_F(BgMngTest, LoadsCmykAndYcckJpegsWithTheirColours) {
+  // Stored bytes (C, M, Y, K); with Adobe's marker 255 is no ink.
+  const std::vector<std::array<std::uint8_t, 4>> inks = {
+      {255, 255, 255, 255}, {0, 128, 255, 255}, {200, 100, 50, 128}, {255, 255, 255, 0}, {30, 60, 90, 230}, {128, 64, 192, 200}};
+  struct Case {
+    const char* what;
+    fixture::JpegInkForm form;
+    bool progressive;
+  } cases[] = {{"CMYK baseline", fixture::kJpegCmyk, false},
+               {"CMYK progressive", fixture::kJpegCmyk, true},
+               {"YCCK baseline", fixture::kJpegYcck, false},
+               {"YCCK progressive", fixture::kJpegYcck, true},
+               {"CMYK without Adobe's marker", fixture::kJpegCmykUnmarked, false}};
+  constexpr int kWidth = 54, kHeight = 40;  // 4 x 3 patches, the last row and column cut short
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    debug_.clear();
+    IKBg* out = nullptr;
+    ref_ptr<IKStream> s = MemStream(fixture::JpegInk(c.form, c.progressive, kWidth, kHeight, inks));
+    ASSERT_EQ(mng_->LoadStream(s.Get(), &out), S_OK) << debug_;
+    ref_ptr<IKBg> picture = ref_ptr<IKBg>::Adopt(out);
+    std::int32_t w = 0, h = 0;
+    picture->GetSize(&w, &h);
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+    const std::vector<std::uint32_t> pixels = Pixels(picture.Get());
+    for (int patch = 0; patch < 12; ++patch) {
+      const auto& ink = inks[patch % inks.size()];
+      const int x = (patch % 4) * 16 + 4, y = (patch / 4) * 16 + 4;  // inside the patch, clear of its edges
+      const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kWidth + x];
+      // Without the marker the bytes are plain ink amounts: 255 is full ink.
+      const int flip = c.form == fixture::kJpegCmykUnmarked ? 255 : 0;
+      const int k = ink[3] ^ flip;
+      for (int channel = 0; channel < 3; ++channel) {
+        const int want = (ink[channel] ^ flip) * k / 255;
+        const int seen = static_cast<int>(got >> (16 - 8 * channel)) & 0xFF;
+        EXPECT_NEAR(seen, want, 4) << "patch " << patch << " channel " << channel;
+      }
+      EXPECT_EQ(got >> 24, 0u) << "patch " << patch;
+    }
+  }
+}
+
+// A refusal that comes from libjpeg says libjpeg's own reason, from the header and from the scans.
+TEST_F(BgMngTest, ARefusedJpegSaysLibjpegsReason) {
+  const std::string jpg = fixture::Jpeg(32, 32, 9, 9, 9);
+  const std::size_t frame = jpg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  std::string precision = jpg;
+  precision[frame + 4] = 12;
+  std::string quantTable = jpg;
+  quantTable[frame + 12] = 3;  // the first component's table, which no DQT defines
+  const std::pair<std::string, const char*> cases[] = {
+      {precision, "[loader] JPEG 32 x 32 refused: Unsupported JPEG data precision 12"},
+      {quantTable, "[loader] JPEG 32 x 32 refused: Quantization table 0x03 was not defined"},
+      {jpg.substr(0, 100), "[loader] JPEG 0 x 0 refused: Premature end of JPEG file"},
+  };
+  for (const auto& [bytes, line] : cases) {
+    SCOPED_TRACE(line);
+    debug_.clear();
+    IKBg* out = nullptr;
+    ref_ptr<IKStream> s = MemStream(bytes);
+    EXPECT_EQ(mng_->LoadStream(s.Get(), &out), E_FAIL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_NE(debug_.find(line), std::string::npos) << debug_;
+  }
+}
+
 class LyrTest : public BgMngTest {
  protected:
   // kivo-lyr make in the test folder; the tool's exit code.

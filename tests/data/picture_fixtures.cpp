@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -86,9 +87,10 @@ std::string Png(PngKind kind, int width, int height, bool interlaced) {
 
 namespace {
 
-// Encodes pixels (rows of width samples of 1 or 3 bytes) in the form.
-std::string EncodeJpeg(JpegForm form, int width, int height, const std::vector<unsigned char>& pixels) {
-  const int components = form == kJpegGrey ? 1 : 3;
+// Encodes pixels (rows of width samples of `components` bytes in the colour space) at quality 95;
+// tune sets the rest after libjpeg's defaults.
+std::string EncodeJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                       const std::vector<unsigned char>& pixels, const std::function<void(jpeg_compress_struct*)>& tune) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -99,14 +101,10 @@ std::string EncodeJpeg(JpegForm form, int width, int height, const std::vector<u
   c.image_width = width;
   c.image_height = height;
   c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
-  if (form == kJpegProgressive444)
-    for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-  if (form == kJpegProgressive || form == kJpegProgressive444) jpeg_simple_progression(&c);
-  if (form == kJpegRestart) c.restart_interval = 1;
-  if (form == kJpegArithmetic) c.arith_code = TRUE;
+  tune(&c);
   jpeg_start_compress(&c, TRUE);
   const std::size_t stride = static_cast<std::size_t>(width) * components;
   while (c.next_scanline < c.image_height) {
@@ -120,12 +118,42 @@ std::string EncodeJpeg(JpegForm form, int width, int height, const std::vector<u
   return out;
 }
 
+// Encodes pixels (rows of width samples of 1 or 3 bytes) in the form.
+std::string EncodeJpeg(JpegForm form, int width, int height, const std::vector<unsigned char>& pixels) {
+  const bool grey = form == kJpegGrey;
+  return EncodeJpeg(width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB, pixels, [form](jpeg_compress_struct* c) {
+    if (form == kJpegProgressive444)
+      for (int i = 0; i < c->num_components; ++i) c->comp_info[i].h_samp_factor = c->comp_info[i].v_samp_factor = 1;
+    if (form == kJpegProgressive || form == kJpegProgressive444) jpeg_simple_progression(c);
+    if (form == kJpegRestart) c->restart_interval = 1;
+    if (form == kJpegArithmetic) c->arith_code = TRUE;
+  });
+}
+
 }  // namespace
 
 std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, bool progressive) {
   std::vector<unsigned char> pixels;
   for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {r, g, b});
   return EncodeJpeg(progressive ? kJpegProgressive : kJpegBaseline, width, height, pixels);
+}
+
+std::string JpegInk(JpegInkForm form, bool progressive, int width, int height,
+                    const std::vector<std::array<std::uint8_t, 4>>& inks) {
+  std::vector<unsigned char> pixels;
+  const int across = (width + 15) / 16;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto& ink = inks[static_cast<std::size_t>((y / 16) * across + x / 16) % inks.size()];
+      pixels.insert(pixels.end(), ink.begin(), ink.end());
+    }
+  return EncodeJpeg(width, height, 4, JCS_CMYK, pixels, [form, progressive](jpeg_compress_struct* c) {
+    // libjpeg writes Adobe's marker for both spaces; YCCK with its luma sampled 2 x 2, as editors save it.
+    jpeg_set_colorspace(c, form == kJpegYcck ? JCS_YCCK : JCS_CMYK);
+    if (form == kJpegYcck) c->comp_info[0].h_samp_factor = c->comp_info[0].v_samp_factor = 2;
+    if (form == kJpegCmykUnmarked) c->write_Adobe_marker = FALSE;
+    if (progressive) jpeg_simple_progression(c);
+  });
 }
 
 std::string JpegNoise(JpegForm form, int width, int height) {

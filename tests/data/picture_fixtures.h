@@ -1,5 +1,6 @@
 #pragma once
 // Small picture files written in the tests: PNG through libpng, JPEG through libjpeg, BMP by hand.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ std::string Jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uin
 enum JpegForm { kJpegBaseline, kJpegProgressive, kJpegGrey, kJpegRestart, kJpegProgressive444, kJpegArithmetic };
 // A width x height JPEG of noise in the form: every block costs many bits.
 std::string JpegNoise(JpegForm form, int width, int height);
+// Four-component JPEGs as image editors write them, with Adobe's marker (stored bytes inverted: 255
+// is no ink), in CMYK or YCCK; and CMYK without the marker.
+enum JpegInkForm { kJpegCmyk, kJpegYcck, kJpegCmykUnmarked };
+// A width x height JPEG of 16 x 16 patches, left to right and then down, each of the stored bytes
+// (C, M, Y, K) of the next entry of inks, repeating.
+std::string JpegInk(JpegInkForm form, bool progressive, int width, int height,
+                    const std::vector<std::array<std::uint8_t, 4>>& inks);
 
 // A BMP of Colour(x, y): 24-bit bottom-up, or 32-bit (top-down when asked, alpha kept).
 std::string Bmp(int bits, int width, int height, bool topDown);

@@ -50,12 +50,14 @@ inline double WallSeconds() {
 // recording's time when the recording is ahead, and notes where the recording stood at each frame.
 class AudioClockJob final : public KivoJob {
  public:
+  static constexpr double kStallSeconds = 30;
   explicit AudioClockJob(std::string file)
       : file_(std::move(file)), startMs_(plat::TimeMs()), startFrame_(RecordedFrames(file_)) {}
   HRESULT Update() override {
     const std::size_t target = At(plat::TimeMs());
-    // The frame clock is fake: the wall clock bounds the wait.
-    const double limit = WallSeconds() + 5;
+    // The frame clock is fake: the wall clock bounds the wait, loosely enough that a machine under
+    // heavy load still records up to the frame; only a driver that stopped recording runs out.
+    const double limit = WallSeconds() + kStallSeconds;
     while (RecordedFrames(file_) < target && !stalled_) {
       std::this_thread::yield();
       stalled_ = WallSeconds() > limit;

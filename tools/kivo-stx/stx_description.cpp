@@ -61,7 +61,8 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
   std::map<std::int32_t, std::int32_t> faceBases;     // face number -> base
   std::vector<Faceset> facesets;
   std::set<std::pair<std::int32_t, std::int32_t>> faces;  // (base, face) given by a faceset
-  std::multimap<std::int32_t, std::pair<std::string, std::string>> cloths;  // base -> (name, layer)
+  // (base, Shift-JIS name) -> (name as written, layer)
+  std::map<std::pair<std::int32_t, std::string>, std::pair<std::string, std::string>> cloths;
   bool haveRect = false;
   std::int32_t rect[4] = {};
   std::istringstream in(text);
@@ -119,7 +120,9 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
     } else if (op == "face") {
       std::int32_t n = 0, base = 0;
       if (w.size() != 3 || !Number(w[1], &n) || !Number(w[2], &base)) return fail("expected: face N BASE");
-      faceBases[n] = base;
+      // The game keeps one base a face; a second base would silently replace the first.
+      const auto [known, added] = faceBases.insert({n, base});
+      if (!added && known->second != base) return fail("face " + std::to_string(n) + " is declared twice");
       tree->GetOrCreateLong(("StxInfo/face/" + std::to_string(n)).c_str())->Set(base);
     } else if (op == "cloth") {
       std::int32_t base = 0;
@@ -127,9 +130,12 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
       if (w.size() != 4 || !Number(w[1], &base)) return fail("expected: cloth BASE NAME LAYER");
       if (!Name(w[2], &name)) return fail("bad cloth name " + w[2]);
       if (!Name(w[3], &layer) || !layers.count(layer)) return fail("unknown layer " + w[3]);
+      // The game keeps one layer a costume: the second line would store over the first, while
+      // the first's picture stayed packed and in the budget check.
+      if (!cloths.insert({{base, name}, {w[2], layer}}).second)
+        return fail("cloth " + w[2] + " of base " + std::to_string(base) + " is declared twice");
       const std::string path = "StxInfo/base/" + std::to_string(base) + "/cloth/" + name;
       tree->GetOrCreateStringArray(path.c_str())->Set(layer.c_str(), 0);
-      cloths.insert({base, {w[2], layer}});
     } else if (op == "faceset") {
       std::int32_t base = 0, n = 0;
       if (w.size() < 4 || !Number(w[1], &base) || !Number(w[2], &n)) return fail("expected: faceset BASE N LAYER...");
@@ -161,8 +167,7 @@ bool BuildStxInfo(const std::string& text, const std::filesystem::path& folder, 
                   std::to_string(set.base) + "\" statement");
     std::vector<const Layer*> face;
     for (const std::string& name : set.layers) face.push_back(&layers.at(name));
-    const auto [first, last] = cloths.equal_range(set.base);
-    for (auto c = first; c != last; ++c) {
+    for (auto c = cloths.lower_bound({set.base, std::string()}); c != cloths.end() && c->first.first == set.base; ++c) {
       if (!FaceFits(layers.at(c->second.second), face))
         return fail("face " + std::to_string(set.face) + " with costume " + c->second.first +
                     " makes pictures of more than " + std::to_string(StxFaceBudget::kMaxSide) + " x " +

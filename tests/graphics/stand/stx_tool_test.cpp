@@ -106,6 +106,12 @@ TEST_F(StxToolTest, RefusesBadDescriptionsByLine) {
       {"layer body tiny.png 0 0\nlayer x quarter.png 0 0\nlayer y quarter.png 0 0\nlayer s square.png 0 0\n"
        "cloth 0 u body\nface 1 0\nfaceset 0 1 s x\nfaceset 0 1 y\n",
        "line 8: face 1 of base 0 is declared twice"},
+      // A second costume line stored over the first, whose picture stayed packed and budgeted.
+      {"layer body smile.png 0 0\nlayer body2 smile.png 0 0\ncloth 0 uniform body\ncloth 0 uniform body2\n",
+       "line 4: cloth uniform of base 0 is declared twice"},
+      // A second base for a face replaced the first, and the face set was blamed on its own line.
+      {"layer a smile.png 0 0\nface 1 0\nface 1 0\nface 1 2\nfaceset 0 1 a\n",
+       "line 4: face 1 is declared twice"},
   };
   for (const Case& c : cases) {
     WriteWholeFile(dir_.path() / "bad.txt", c.text);
